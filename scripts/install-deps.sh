@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libbrotli-dev libsodium-dev
-  libcurl4-openssl-dev libarchive-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libarchive-dev nlohmann-json3-dev libpsl-dev
   # service
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   # tests

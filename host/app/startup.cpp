@@ -1,0 +1,113 @@
+#include "startup.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include <ostrel/host/embedded_assets.hpp>
+#include <ostrel/host/generated_context.hpp>
+
+#include "application.hpp"
+#include "host_services.hpp"
+
+namespace ostrel::host {
+namespace {
+
+constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
+
+[[noreturn]] void stop(const char* message, int status) {
+  std::fprintf(stderr, "%s\n", message);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+struct ContextJob {
+  std::optional<GeneratedContext> context;
+  bool panicked = false;
+};
+
+void* make_context_job(void* data) {
+  auto& job = *static_cast<ContextJob*>(data);
+  try {
+    job.context.emplace(make_context(embedded_client()));
+  } catch (...) {
+    job.panicked = true;
+  }
+  return nullptr;
+}
+
+struct ThreadAttributes {
+  pthread_attr_t attributes{};
+  bool ready = false;
+  ThreadAttributes() { ready = pthread_attr_init(&attributes) == 0; }
+  ~ThreadAttributes() {
+    if (ready) pthread_attr_destroy(&attributes);
+  }
+  ThreadAttributes(const ThreadAttributes&) = delete;
+  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+};
+
+// The context is made on its own thread with a large stack, and that thread is joined before
+// anything else happens.
+GeneratedContext make_context_on_large_stack() {
+  ThreadAttributes attributes;
+  pthread_t thread{};
+  ContextJob job;
+  if (!attributes.ready ||
+      pthread_attr_setstacksize(&attributes.attributes, kContextStackSize) != 0 ||
+      pthread_create(&thread, &attributes.attributes, &make_context_job, &job) != 0) {
+    stop("unable to create thread with 8MiB stack", 101);
+  }
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.context) {
+    stop("the generated context panicked during creation", 101);
+  }
+  return std::move(*job.context);
+}
+
+void register_host_services(Application& app) {
+  auto& services = app.services();
+  services.add(make_http_service(app));
+  services.add(make_shell_service(app));
+  services.add(make_window_state_service(app));
+  services.add(make_notification_service(app));
+  services.add(make_single_instance_service(app));
+  services.add(make_deep_link_service(app));
+  services.add(make_process_service(app));
+}
+
+Result<void> setup_step(Application& app) {
+  app.services().add(make_updater_service(app));
+  return {};
+}
+
+}  // namespace
+
+int run_host(int /*argc*/, char** argv) {
+  Application app;
+  register_host_services(app);
+  app.set_setup(&setup_step);
+  const GeneratedContext context = make_context_on_large_stack();
+  if (auto built = app.build(context); !built) {
+    const auto& message = built.error().message;
+    // Setup failures carry their own prefix; anything else failed while building.
+    const bool setup_failure = message.rfind("Failed to setup app: ", 0) == 0;
+    const bool no_display = message.rfind("No display", 0) == 0;
+    const std::string text =
+        setup_failure || no_display ? message : "error while running the application: " + message;
+    stop(text.c_str(), 1);
+  }
+  const int status = app.run();
+  if (app.restart_requested()) {
+    execv("/proc/self/exe", argv);
+    std::perror("restart failed");
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace ostrel::host
