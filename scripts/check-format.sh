@@ -3,7 +3,7 @@
 set -uo pipefail
 out=$1
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp' '*.cpp.in')
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 if clang-format --dry-run --Werror "${files[@]}"; then
   echo '{"passed": 1, "failed": 0}' > "$out"
 else

@@ -10,14 +10,18 @@ afterEach(() => {
   delete scope.__OSTREL_MOBILE__;
 });
 
+const bridge = { invoke: async (): Promise<unknown> => null };
+const nativeShell = { isNativePlatform: (): boolean => true };
+const browserShell = { isNativePlatform: (): boolean => false };
+
 describe('getPlatform', () => {
-  it.each([
+  it.each<[string, Scope]>([
     ['web', {}],
-    ['desktop', { __OSTREL__: { invoke: async () => null } }],
-    ['mobile', { __OSTREL_MOBILE__: { isNativePlatform: () => true } }],
-    ['web', { __OSTREL_MOBILE__: { isNativePlatform: () => false } }],
+    ['desktop', { __OSTREL__: bridge }],
+    ['mobile', { __OSTREL_MOBILE__: nativeShell }],
+    ['web', { __OSTREL_MOBILE__: browserShell }],
     // The host bridge wins: the desktop host never runs inside the mobile shell.
-    ['desktop', { __OSTREL__: { invoke: async () => null }, __OSTREL_MOBILE__: { isNativePlatform: () => true } }]
+    ['desktop', { __OSTREL__: bridge, __OSTREL_MOBILE__: nativeShell }]
   ])('is %s with %j', (expected, globals) => {
     Object.assign(scope, globals);
     expect(getPlatform()).toBe(expected);
