@@ -53,4 +53,4 @@ const total = statSync(binary).size;
 const blob = join(build, 'host', 'app', 'ostrel_client_assets_embedded', 'client.bin');
 const embedded = existsSync(blob) ? statSync(blob).size : 0;
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
-console.log(`executable: ${mb(total)} MiB with the embedded client, ${mb(total - embedded)} MiB without (client blob ${mb(embedded)} MiB)`);
+console.log(`executable: ${mb(total)} MiB with the embedded client, ${mb(total - embedded)} MiB without (client blob ${(embedded / 1024).toFixed(0)} KiB)`);

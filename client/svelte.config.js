@@ -17,6 +17,18 @@ const config = {
       serviceWorker: 'service-worker',
       assets: '../assets'
     },
+    typescript: {
+      // The generated project config knows only routes/ and the library folder; the application
+      // entry, the shared types and the other subsystem folders sit beside them.
+      config: (tsconfig) => {
+        const extra = ['hooks.client.ts', 'app.d.ts'];
+        for (const folder of ['commercial', 'safety', 'site', 'documents', 'planning', 'admin']) {
+          extra.push(`${folder}/**/*.ts`, `${folder}/**/*.svelte`);
+        }
+        tsconfig.include.push(...extra.map((path) => `../${path}`));
+        return tsconfig;
+      }
+    },
     alias: {
       $foundation: 'foundation',
       $commercial: 'commercial',

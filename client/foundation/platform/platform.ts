@@ -7,9 +7,12 @@ export interface HostBridge {
   invoke(command: string, args?: Record<string, unknown>, options?: unknown): Promise<unknown>;
   transformCallback(callback: (payload: unknown) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
+  /** The service origin the host was started with, when the host provides it. */
+  readonly serviceOrigin?: string;
 }
 
-interface MobileShell {
+/** What the mobile shell exposes to the page. Only the platform test is relied on. */
+export interface MobileShell {
   isNativePlatform?: () => boolean;
 }
 
@@ -24,6 +27,10 @@ function scope(): PlatformWindow {
 
 export function hostBridge(): HostBridge | undefined {
   return scope().__OSTREL__;
+}
+
+export function mobileShell(): MobileShell | undefined {
+  return scope().__OSTREL_MOBILE__;
 }
 
 export function getPlatform(): Platform {

@@ -1,0 +1,9 @@
+import { invoke } from './invoke';
+
+export async function exit(code = 0): Promise<void> {
+  await invoke('plugin:process|exit', { code });
+}
+
+export async function relaunch(): Promise<void> {
+  await invoke('plugin:process|restart');
+}

@@ -1,0 +1,39 @@
+#include "core/random_ids.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <vector>
+
+namespace ostrel::service {
+
+std::string random_id(std::size_t length) {
+  std::vector<unsigned char> bytes(length);
+  randombytes_buf(bytes.data(), bytes.size());
+  std::string id;
+  id.reserve(length);
+  for (unsigned char byte : bytes) {
+    id.push_back(kIdAlphabet[byte & 0x3f]);
+  }
+  sodium_memzero(bytes.data(), bytes.size());
+  return id;
+}
+
+std::string random_token() {
+  std::array<unsigned char, 32> bytes{};
+  randombytes_buf(bytes.data(), bytes.size());
+  std::array<char, sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_URLSAFE_NO_PADDING)> text{};
+  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  sodium_memzero(bytes.data(), bytes.size());
+  return std::string(text.data());
+}
+
+std::string random_password() { return random_id(20); }
+
+bool is_id_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+}  // namespace ostrel::service

@@ -1,0 +1,26 @@
+#pragma once
+
+// Identifiers, session tokens and passwords drawn from libsodium's CSPRNG.
+
+#include <cstddef>
+#include <string>
+
+namespace ostrel::service {
+
+// The URL-safe 64-character alphabet; the low six bits of each random byte pick a character,
+// so every character is equally likely.
+inline constexpr std::string_view kIdAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+inline constexpr std::size_t kIdLength = 21;
+
+std::string random_id(std::size_t length = kIdLength);
+
+// 256 random bits, base64url without padding (43 characters).
+std::string random_token();
+
+// A password for generated accounts: 20 characters of the id alphabet (120 bits).
+std::string random_password();
+
+bool is_id_character(char c);
+
+}  // namespace ostrel::service
