@@ -12,7 +12,7 @@ packages=(
   # service
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   # tests
-  googletest libgtest-dev xvfb xauth xdotool imagemagick chromium dbus trayer
+  googletest libgtest-dev xvfb xauth xdotool imagemagick chromium dbus trayer dunst
   fonts-dejavu-core
 )
 

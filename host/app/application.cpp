@@ -7,6 +7,7 @@
 #include <ostrel/host/asset_resolver.hpp>
 #include <ostrel/host/command_name.hpp>
 #include <ostrel/host/private_origin.hpp>
+#include <ostrel/host/window_options.hpp>
 
 #include "builtin_services.hpp"
 
@@ -40,7 +41,11 @@ platform::RestoredState restored_from(const WindowState& state,
 
 Application::Application() : test_log_(TestLog::from_environment()) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  // The services go first: their threads may still answer pages through the window system.
+  services_ = ServiceRegistry();
+  builtins_ = ServiceRegistry();
+}
 
 Result<void> Application::build(const GeneratedContext& context) {
   context_ = &context;
@@ -59,11 +64,12 @@ Result<void> Application::build(const GeneratedContext& context) {
 
   platform::PlatformSetup setup{std::string(kPrivateScheme), std::string(kPrivateHost),
 #ifdef OSTREL_DEVELOPMENT
-                                true
+                                true,
 #else
-                                false
+                                false,
 #endif
-  };
+                                json{{"serviceOrigin", config.service_origin}}.dump(),
+                                config.identity.product_name};
   auto windows = platform::make_window_system(setup, *this);
   if (!windows) return windows.error();
   windows_ = std::move(*windows);
@@ -81,6 +87,8 @@ Result<void> Application::build(const GeneratedContext& context) {
       return make_error("Failed to setup app: " + done.error().message);
     }
   }
+  // Pages start loading only once the event loop runs, so no command can arrive before this.
+  services_.for_each([](HostService& service) { service.initialize(); });
   return {};
 }
 
@@ -112,6 +120,7 @@ Result<void> Application::create_window(const WindowConfig& window, const std::s
   spec.focused = window.focus;
   spec.fullscreen = window.fullscreen;
   spec.maximized = window.maximized;
+  spec.center = window.center;
   spec.accept_file_drops = window.file_drop;
   if (auto found = window_states_.find(window.label); found != window_states_.end()) {
     spec.restore = restored_from(found->second, windows_->monitors());
@@ -128,6 +137,22 @@ Result<std::string> Application::open_client_window(const std::string& url) {
   window.label = "window-" + std::to_string(next_window_++) + "-" + std::to_string(now);
   if (auto created = create_window(window, url); !created) return created.error();
   return window.label;
+}
+
+Result<void> Application::open_page_window(const json& options) {
+  auto request = read_page_window_options(options, context_->config.windows.front());
+  if (!request) return request.error();
+  if (windows_->has_window(request->window.label)) {
+    return make_error("a window labelled " + request->window.label + " already exists");
+  }
+  return create_window(request->window, request->url);
+}
+
+Result<void> Application::close_resource(std::string_view owner, std::uint64_t rid) {
+  for (const auto& closer : closers_) {
+    if (closer(owner, rid)) return {};
+  }
+  return make_error("no resource with rid " + std::to_string(rid));
 }
 
 int Application::run() {
@@ -208,7 +233,9 @@ void Application::page_message(const platform::PageMessage& message, platform::P
           log->write(entry);
         }
         const bool ok = result.ok();
-        std::string body = ok ? result.value().dump() : result.error().message;
+        // Header values from servers are not always UTF-8; they must not take the reply down.
+        std::string body = ok ? result.value().dump(-1, ' ', false, json::error_handler_t::replace)
+                              : result.error().message;
         windows_->post([reply = std::move(reply), ok, body = std::move(body)] { reply(ok, body); });
       });
 }
@@ -228,12 +255,54 @@ void Application::window_changed(std::string_view label, const platform::WindowG
     found = window_states_.emplace(std::string(label), WindowState{}).first;
   }
   record_geometry(found->second, observed, geometry.minimized);
+
+  if (geometry.minimized) return;
+  const Shape shape{geometry.width, geometry.height, geometry.maximized, geometry.fullscreen};
+  auto known = shapes_.find(label);
+  if (known != shapes_.end() && known->second == shape) return;
+  if (known == shapes_.end()) {
+    shapes_.emplace(std::string(label), shape);
+  } else {
+    known->second = shape;
+  }
+  // Maximizing and full screen are reported too: a page re-reads them after each resize.
+  events_->emit(kWindowResizedEvent, EventTarget::window(std::string(label)),
+                json{{"width", geometry.width}, {"height", geometry.height}});
 }
 
-void Application::window_close_requested(std::string_view) {}
+bool Application::window_close_requested(std::string_view label) {
+  // A page that listens decides (the client hides the window instead of closing it); without a
+  // listener, or when the page does not take the event in time, the window closes as it asked.
+  const std::string target(label);
+  auto scripts = events_->delivery_scripts(target, kWindowCloseRequestedEvent, nullptr);
+  if (scripts.empty()) return false;
+  auto taken = std::make_shared<bool>(false);
+  for (const auto& script : scripts) {
+    windows_->evaluate(target, script, [taken](Result<std::string> delivered) {
+      if (delivered && *delivered == "true") *taken = true;
+    });
+  }
+  windows_->post_after(kCloseAnswerTime, [this, taken, target] {
+    if (*taken || !windows_->has_window(target)) return;
+    std::fprintf(stderr, "[window] the page of %s did not take the close request; closing\n",
+                 target.c_str());
+    if (auto closed = windows_->destroy(target); !closed) {
+      std::fprintf(stderr, "[window] %s\n", closed.error().message.c_str());
+    }
+  });
+  return true;
+}
+
+void Application::page_committed(std::string_view label) { page_gone(label); }
+
+void Application::page_gone(std::string_view label) {
+  events_->forget_window(label);
+  for (const auto& listener : page_gone_) listener(label);
+}
 
 void Application::window_destroyed(std::string_view label) {
-  events_->forget_window(label);
+  page_gone(label);
+  shapes_.erase(std::string(label));
   // Closing the last window ends the application.
   if (windows_->window_labels().empty()) request_exit(0, false);
 }

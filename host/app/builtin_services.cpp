@@ -168,6 +168,22 @@ std::unique_ptr<HostService> webview_service(Application& app) {
     }
     return done(windows.set_zoom(target_label(call), call.args["value"].get<double>()));
   });
+  service->on("create_webview_window", [&app](const CommandCall& call) -> Result<json> {
+    if (!call.args.is_object() || !call.args.contains("options")) {
+      return make_error("invalid args `options`: expected the window options");
+    }
+    return done(app.open_page_window(call.args["options"]));
+  });
+  return service;
+}
+
+std::unique_ptr<HostService> resources_service(Application& app) {
+  auto service = std::make_unique<TableService>("resources");
+  service->on("close", [&app](const CommandCall& call) -> Result<json> {
+    auto rid = rid_arg(call.args);
+    if (!rid) return rid.error();
+    return done(app.close_resource(call.window_label, *rid));
+  });
   return service;
 }
 
@@ -178,6 +194,7 @@ void register_builtin_services(ServiceRegistry& registry, Application& app) {
   registry.add(event_service(app));
   registry.add(window_service(app));
   registry.add(webview_service(app));
+  registry.add(resources_service(app));
 }
 
 }  // namespace ostrel::host

@@ -3,6 +3,16 @@
 #include <algorithm>
 
 namespace ostrel::host {
+namespace {
+
+std::string callback_script(std::int64_t handler, std::string_view event, std::uint64_t id,
+                            const nlohmann::json& payload) {
+  const nlohmann::json message = {{"event", event}, {"id", id}, {"payload", payload}};
+  return "window.__OSTREL_IPC__?window.__OSTREL_IPC__.runCallback(" + std::to_string(handler) +
+         "," + message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "):false";
+}
+
+}  // namespace
 
 EventTarget EventTarget::from_json(const nlohmann::json& target) {
   if (!target.is_object()) return any();
@@ -44,13 +54,23 @@ void EventHub::emit(std::string_view event, const EventTarget& target,
       if (listener.event != event) continue;
       // An event aimed at one window reaches only that window's pages.
       if (!target.label.empty() && target.label != listener.window_label) continue;
-      const nlohmann::json message = {{"event", event}, {"id", listener.id}, {"payload", payload}};
       scripts.emplace_back(listener.window_label,
-                           "window.__OSTREL_IPC__&&window.__OSTREL_IPC__.runCallback(" +
-                               std::to_string(listener.handler) + "," + message.dump() + ")");
+                           callback_script(listener.handler, event, listener.id, payload));
     }
   }
   for (const auto& [label, script] : scripts) deliver_(label, script);
+}
+
+std::vector<std::string> EventHub::delivery_scripts(std::string_view window_label,
+                                                    std::string_view event,
+                                                    const nlohmann::json& payload) {
+  std::vector<std::string> scripts;
+  std::lock_guard lock(mutex_);
+  for (const auto& listener : listeners_) {
+    if (listener.event != event || listener.window_label != window_label) continue;
+    scripts.push_back(callback_script(listener.handler, event, listener.id, payload));
+  }
+  return scripts;
 }
 
 }  // namespace ostrel::host

@@ -13,6 +13,11 @@
 
 namespace ostrel::host {
 
+// Events the host sends to a window's own page. Payload of `window://resized`: the inner size in
+// physical pixels, `{width, height}`; `window://close-requested` has none.
+inline constexpr std::string_view kWindowResizedEvent = "window://resized";
+inline constexpr std::string_view kWindowCloseRequestedEvent = "window://close-requested";
+
 struct EventTarget {
   // Empty label: every window.
   std::string label;
@@ -39,6 +44,12 @@ class EventHub {
 
   // Delivers to every listener of `event` whose target matches the receiving window.
   void emit(std::string_view event, const EventTarget& target, const nlohmann::json& payload);
+
+  // Scripts that deliver `event` to the listeners in one window's page, for a caller that wants
+  // to know whether the page took it: each script's value is true when the page still had the
+  // listener's callback.
+  std::vector<std::string> delivery_scripts(std::string_view window_label, std::string_view event,
+                                            const nlohmann::json& payload);
 
  private:
   struct Listener {

@@ -1,8 +1,12 @@
 #include "host_services.hpp"
 
+#include <cstdio>
+
+#include <ostrel/host/http_channel.hpp>
 #include <ostrel/host/window_state.hpp>
 
 #include "application.hpp"
+#include "development.hpp"
 #include "table_service.hpp"
 
 namespace ostrel::host {
@@ -19,16 +23,104 @@ TableService::Handler not_available(std::string what) {
   };
 }
 
+// The channel is made when the application has been built: it needs the configuration, and
+// loading the cookie jar belongs to start-up.
+struct HttpServiceState {
+  std::unique_ptr<HttpChannel> channel;
+  std::string unavailable = "the HTTP channel has not started";
+
+  Result<HttpChannel*> get() const {
+    if (!channel) return make_error(unavailable);
+    return channel.get();
+  }
+};
+
+void log_http(const std::string& line) { std::fprintf(stderr, "[http] %s\n", line.c_str()); }
+
+void start_http_channel(Application& app, HttpServiceState& state) {
+  const auto& config = app.context().config;
+  HttpChannelOptions options;
+  if (auto cache = cache_dir_for(config.identity.identifier); cache) {
+    options.cookie_file = *cache / ".cookies";
+  } else {
+    log_http("cookies are kept in memory only: " + cache.error().message);
+  }
+  options.extra_ca_pem = development_service_certificate();
+  options.user_agent = config.identity.product_name + "/" + config.identity.version;
+  options.log = &log_http;
+  auto channel = HttpChannel::create(app.context().permissions.http_scope(), std::move(options));
+  if (!channel) {
+    state.unavailable = "the HTTP channel is not available: " + channel.error().message;
+    log_http(state.unavailable);
+    return;
+  }
+  state.channel = std::move(*channel);
+  HttpChannel* made = state.channel.get();
+  app.on_page_gone([made](std::string_view label) { made->drop_owner(label); });
+  app.add_resource_closer(
+      [made](std::string_view owner, std::uint64_t rid) { return made->close(owner, rid); });
+}
+
 }  // namespace
 
-std::unique_ptr<HostService> make_http_service(Application&) {
+std::unique_ptr<HostService> make_http_service(Application& app) {
   auto service = std::make_unique<TableService>("http");
-  for (const char* command :
-       {"fetch", "fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"}) {
-    service->on(command, not_available("the HTTP channel"));
-  }
+  auto state = std::make_shared<HttpServiceState>();
+  service->on_initialize([&app, state] { start_http_channel(app, *state); });
+  service->on("fetch", [state](const CommandCall& call) -> Result<json> {
+    auto channel = state->get();
+    if (!channel) return channel.error();
+    if (!call.args.is_object() || !call.args.contains("clientConfig")) {
+      return make_error("invalid args `clientConfig`: expected the request");
+    }
+    auto rid = (*channel)->fetch(call.window_label, call.args["clientConfig"]);
+    if (!rid) return rid.error();
+    return json(*rid);
+  });
+  using Step = void (HttpChannel::*)(std::string_view, std::uint64_t, Reply);
+  const auto async_step = [state](Step step) {
+    return [state, step](const CommandCall& call, Reply reply) {
+      auto channel = state->get();
+      if (!channel) return reply(channel.error());
+      auto rid = rid_arg(call.args);
+      if (!rid) return reply(rid.error());
+      ((*channel)->*step)(call.window_label, *rid, std::move(reply));
+    };
+  };
+  service->on_async("fetch_send", async_step(&HttpChannel::send));
+  service->on_async("fetch_read_body", async_step(&HttpChannel::read_body));
+  using Cancel = void (HttpChannel::*)(std::string_view, std::uint64_t);
+  const auto cancel_step = [state](Cancel cancel) {
+    return [state, cancel](const CommandCall& call) -> Result<json> {
+      auto channel = state->get();
+      if (!channel) return channel.error();
+      auto rid = rid_arg(call.args);
+      if (!rid) return rid.error();
+      ((*channel)->*cancel)(call.window_label, *rid);
+      return json(nullptr);
+    };
+  };
+  service->on("fetch_cancel", cancel_step(&HttpChannel::cancel));
+  service->on("fetch_cancel_body", cancel_step(&HttpChannel::cancel_body));
   return service;
 }
+
+namespace {
+
+// `notify` takes `{options: {title, body}}`; a flat `{title, body}` is read as well.
+std::pair<std::string, std::string> notification_text(const json& args) {
+  const json& options = args.is_object() && args.contains("options") && args["options"].is_object()
+                            ? args["options"]
+                            : args;
+  const auto text = [&](const char* key) {
+    return options.is_object() && options.contains(key) && options[key].is_string()
+               ? options[key].get<std::string>()
+               : std::string();
+  };
+  return {text("title"), text("body")};
+}
+
+}  // namespace
 
 std::unique_ptr<HostService> make_shell_service(Application& app) {
   auto service = std::make_unique<TableService>("shell");
@@ -59,12 +151,21 @@ std::unique_ptr<HostService> make_window_state_service(Application& app) {
   return service;
 }
 
-std::unique_ptr<HostService> make_notification_service(Application&) {
+std::unique_ptr<HostService> make_notification_service(Application& app) {
   auto service = std::make_unique<TableService>("notification");
+  // The desktop's notification settings are where users silence an application; the host does
+  // not ask again on top of them.
   service
-      ->on("is_permission_granted", [](const CommandCall&) -> Result<json> { return json(false); })
-      .on("request_permission", [](const CommandCall&) -> Result<json> { return json("denied"); })
-      .on("notify", not_available("notifications"));
+      ->on("is_permission_granted", [](const CommandCall&) -> Result<json> { return json(true); })
+      .on("request_permission", [](const CommandCall&) -> Result<json> { return json("granted"); })
+      .on("permission_state", [](const CommandCall&) -> Result<json> { return json("granted"); })
+      .on("notify", [&app](const CommandCall& call) -> Result<json> {
+        auto [title, body] = notification_text(call.args);
+        if (title.empty())
+          return make_error("invalid args `options`: a notification needs a title");
+        app.windows().notify(title, body);
+        return json(nullptr);
+      });
   return service;
 }
 

@@ -12,6 +12,7 @@
 #include <ostrel/host/generated_context.hpp>
 
 #include "application.hpp"
+#include "development.hpp"
 #include "host_services.hpp"
 
 namespace ostrel::host {
@@ -26,6 +27,7 @@ constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 }
 
 struct ContextJob {
+  std::string service_origin;
   std::optional<GeneratedContext> context;
   bool panicked = false;
 };
@@ -33,7 +35,7 @@ struct ContextJob {
 void* make_context_job(void* data) {
   auto& job = *static_cast<ContextJob*>(data);
   try {
-    job.context.emplace(make_context(embedded_client()));
+    job.context.emplace(make_context(embedded_client(), job.service_origin));
   } catch (...) {
     job.panicked = true;
   }
@@ -53,10 +55,11 @@ struct ThreadAttributes {
 
 // The context is made on its own thread with a large stack, and that thread is joined before
 // anything else happens.
-GeneratedContext make_context_on_large_stack() {
+GeneratedContext make_context_on_large_stack(std::string service_origin) {
   ThreadAttributes attributes;
   pthread_t thread{};
   ContextJob job;
+  job.service_origin = std::move(service_origin);
   if (!attributes.ready ||
       pthread_attr_setstacksize(&attributes.attributes, kContextStackSize) != 0 ||
       pthread_create(&thread, &attributes.attributes, &make_context_job, &job) != 0) {
@@ -85,13 +88,22 @@ Result<void> setup_step(Application& app) {
   return {};
 }
 
-}  // namespace
+// The executable's own path, read before anything runs: an update may replace the file while
+// the application runs, and a restart must start the file now at that path.
+std::string executable_path() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return "/proc/self/exe";
+  path.resize(static_cast<std::size_t>(length));
+  return path;
+}
 
-int run_host(int /*argc*/, char** argv) {
+// Runs the application to its end; whether it asked to be started again.
+int run_application(bool& restart) {
   Application app;
   register_host_services(app);
   app.set_setup(&setup_step);
-  const GeneratedContext context = make_context_on_large_stack();
+  const GeneratedContext context = make_context_on_large_stack(service_origin_for_this_run());
   if (auto built = app.build(context); !built) {
     const auto& message = built.error().message;
     // Setup failures carry their own prefix; anything else failed while building.
@@ -102,8 +114,20 @@ int run_host(int /*argc*/, char** argv) {
     stop(text.c_str(), 1);
   }
   const int status = app.run();
-  if (app.restart_requested()) {
-    execv("/proc/self/exe", argv);
+  restart = app.restart_requested();
+  return status;
+}
+
+}  // namespace
+
+int run_host(int /*argc*/, char** argv) {
+  const std::string executable = executable_path();
+  bool restart = false;
+  const int status = run_application(restart);
+  if (restart) {
+    // The application is gone by now (windows closed, web processes told to end, state written),
+    // so the new process starts as cleanly as a first launch.
+    execv(executable.c_str(), argv);
     std::perror("restart failed");
     return 1;
   }

@@ -3,6 +3,7 @@
 // A host service whose commands are a fixed table of handlers. Most commands answer at once;
 // the few that finish later (HTTP, updates) take the reply themselves.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,6 +35,15 @@ class TableService : public HostService {
     return *this;
   }
 
+  TableService& on_initialize(std::function<void()> step) {
+    initialize_ = std::move(step);
+    return *this;
+  }
+
+  void initialize() override {
+    if (initialize_) initialize_();
+  }
+
   std::string_view name() const override { return name_; }
 
   bool has_command(std::string_view command) const override {
@@ -52,9 +62,12 @@ class TableService : public HostService {
  private:
   std::string name_;
   std::map<std::string, AsyncHandler, std::less<>> commands_;
+  std::function<void()> initialize_;
 };
 
 // Reads a string argument, or an error naming the missing key.
 Result<std::string> string_arg(const nlohmann::json& args, std::string_view key);
+// Reads a resource id (`rid`) argument.
+Result<std::uint64_t> rid_arg(const nlohmann::json& args);
 
 }  // namespace ostrel::host

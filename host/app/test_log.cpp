@@ -9,7 +9,8 @@ TestLog TestLog::from_environment() {
   TestLog log;
 #ifdef OSTREL_DEVELOPMENT
   if (const char* path = std::getenv("OSTREL_TEST_LOG"); path && *path) {
-    log.file_.reset(std::fopen(path, "a"));
+    // Close-on-exec: a restart must not hand the open log to the new process twice.
+    log.file_.reset(std::fopen(path, "ae"));
   }
 #endif
   return log;

@@ -3,6 +3,7 @@
 // The window system behind one small interface. The GTK/WebKitGTK backend is the one built here;
 // nothing above this header may depend on a toolkit.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,7 @@ struct WindowSpec {
   bool focused = true;
   bool fullscreen = false;
   bool maximized = false;
+  bool center = false;
   bool accept_file_drops = false;
   std::optional<RestoredState> restore;
 };
@@ -90,7 +92,12 @@ class WindowSystemEvents {
   virtual SchemeResponse serve_private(std::string_view uri) = 0;
   virtual void page_message(const PageMessage& message, PageReply reply) = 0;
   virtual void window_changed(std::string_view label, const WindowGeometry& geometry) = 0;
-  virtual void window_close_requested(std::string_view label) = 0;
+  // The user or a page asked to close the window. True keeps it open: the application answers
+  // later, by hiding it or with WindowSystem::destroy.
+  virtual bool window_close_requested(std::string_view label) = 0;
+  // A new document replaced the window's page (load, reload or navigation); what the old page
+  // registered is gone.
+  virtual void page_committed(std::string_view label) = 0;
   virtual void window_destroyed(std::string_view label) = 0;
   virtual void new_window_requested(std::string_view url) = 0;
   // The session asked the process to end (SIGTERM, SIGINT).
@@ -101,6 +108,11 @@ struct PlatformSetup {
   std::string private_scheme;  // e.g. "ostrel-app"
   std::string private_host;    // e.g. "localhost"
   bool development = false;    // console messages to stdout
+  // A JSON object handed to the page side of the bridge (read-only values such as
+  // `serviceOrigin`).
+  std::string bridge_settings_json = "{}";
+  // Names the application to the desktop's notification service.
+  std::string application_name;
 };
 
 class WindowSystem {
@@ -120,7 +132,10 @@ class WindowSystem {
   virtual Result<void> maximize(std::string_view label) = 0;
   virtual Result<void> unmaximize(std::string_view label) = 0;
   virtual Result<void> set_fullscreen(std::string_view label, bool fullscreen) = 0;
+  // Asks to close, as the window's close button does (the application may keep it open).
   virtual Result<void> close(std::string_view label) = 0;
+  // Closes without asking.
+  virtual Result<void> destroy(std::string_view label) = 0;
   virtual Result<void> start_dragging(std::string_view label) = 0;
   virtual Result<void> set_zoom(std::string_view label, double zoom) = 0;
 
@@ -128,10 +143,19 @@ class WindowSystem {
 
   // Runs script in the page world of a window's top frame.
   virtual void run_script(std::string_view label, const std::string& script) = 0;
+  // The same, with the script's value as JSON text (or the error) handed to `done` on the main
+  // thread.
+  virtual void evaluate(std::string_view label, const std::string& script,
+                        std::function<void(Result<std::string>)> done) = 0;
+  // Shows a desktop notification. Returns at once; a desktop without a notification service
+  // is logged, not reported.
+  virtual void notify(const std::string& title, const std::string& body) = 0;
   // Hands a URL to the desktop's default handler.
   virtual Result<void> open_external(const std::string& url) = 0;
   // Queues work for the main thread; safe to call from any thread.
   virtual void post(std::function<void()> task) = 0;
+  // Runs `task` on the main thread once `delay` has passed.
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
   virtual void run() = 0;
   virtual void quit() = 0;

@@ -65,10 +65,25 @@ function xdotool(...args) {
   }
 }
 
-// The visible top-level window of a process with the given title.
-export function findWindow(pid, title = 'Ostrel') {
+// The visible top-level windows of a process with the given title.
+export function findWindows(pid, title = 'Ostrel') {
   const ids = xdotool('search', '--all', '--onlyvisible', '--pid', String(pid), '--name', `^${title}$`);
-  return ids.split('\n').filter(Boolean)[0] ?? null;
+  return ids.split('\n').filter(Boolean);
+}
+
+// The first of them.
+export function findWindow(pid, title = 'Ostrel') {
+  return findWindows(pid, title)[0] ?? null;
+}
+
+export function clickAt(id, x, y) {
+  xdotool('mousemove', '--window', id, String(x), String(y));
+  xdotool('click', '1');
+}
+
+// The first event the page emitted under `name` whose payload passes `match`: `{event, payload}`.
+export function emitted(host, name, match = () => true) {
+  return host.logEntries().find((entry) => entry.args?.event === name && match(entry.args.payload))?.args;
 }
 
 export function windowName(id) {

@@ -37,7 +37,8 @@ test('the main window opens titled Ostrel at 1200 x 800 and the page reaches the
   const geometry = windowGeometry(id);
   assert.equal(geometry.width, 1200);
   assert.equal(geometry.height, 800);
-  await sleep(300);
+  // WebKit under Xvfb paints a moment after the page has reported.
+  await sleep(1000);
   screenshot('host-checks');
 });
 
@@ -68,7 +69,8 @@ test('a second start restores the recorded position and size', async (t) => {
   assert.deepEqual(windowGeometry(again), wanted);
   // Wait for the page to have run before taking the picture.
   await waitFor('the page', () => second.logEntries().find((entry) => entry.args?.event === 'ostrel-test://host-checks'));
-  await sleep(300);
+  // WebKit under Xvfb paints a moment after the page has reported.
+  await sleep(1000);
   screenshot('restored-window');
 });
 

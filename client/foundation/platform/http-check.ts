@@ -351,8 +351,12 @@ async function report(suite: string, results: CheckResult[], extra: Record<strin
   await emit(REPORT_EVENT, { suite, serviceOrigin: serviceOrigin(), results, ...extra });
 }
 
-// Runs the suite the test named in the page's query; returns what the page shows.
-export async function runSuite(params: URLSearchParams): Promise<CheckResult[]> {
+// Runs the suite the test named in the page's query; returns what the page shows. `show` gets the
+// results early when the suite goes on waiting after its checks.
+export async function runSuite(
+  params: URLSearchParams,
+  show: (results: CheckResult[]) => void = () => {}
+): Promise<CheckResult[]> {
   const suite = params.get('suite') ?? 'channel';
   const origin = serviceOrigin();
   switch (suite) {
@@ -376,6 +380,7 @@ export async function runSuite(params: URLSearchParams): Promise<CheckResult[]> 
     }
     case 'window': {
       const results = await windowChecks();
+      show(results);
       await report(suite, results);
       // The test resizes the window now and then asks it to close; this page hides it instead.
       await listen('window://resized', (event) => void emit('ostrel-test://resized', event.payload));

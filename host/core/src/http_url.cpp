@@ -95,4 +95,28 @@ Result<HttpUrl> parse_http_url(std::string_view text) {
   return parsed;
 }
 
+Result<std::string> resolve_url(std::string_view base, std::string_view reference) {
+  const bool unsafe = std::any_of(reference.begin(), reference.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f || c == '\\';
+  });
+  if (reference.empty() || unsafe) {
+    return make_error("malformed redirect location");
+  }
+  CurlUrlPtr url(curl_url());
+  if (!url) {
+    return make_error("out of memory");
+  }
+  const std::string base_copy(base);
+  const std::string reference_copy(reference);
+  if (curl_url_set(url.get(), CURLUPART_URL, base_copy.c_str(), 0) != CURLUE_OK) {
+    return make_error("malformed url");
+  }
+  if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, reference_copy.c_str(), 0);
+      code != CURLUE_OK) {
+    return make_error(std::string("malformed redirect location: ") + curl_url_strerror(code));
+  }
+  return get_part(url.get(), CURLUPART_URL, 0);
+}
+
 }  // namespace ostrel::host

@@ -24,4 +24,7 @@ struct HttpUrl {
 // `a-z 0-9 . -` (internationalised names must come in their ASCII form).
 Result<HttpUrl> parse_http_url(std::string_view text);
 
+// `reference` (absolute, or relative as in a Location header) resolved against `base`.
+Result<std::string> resolve_url(std::string_view base, std::string_view reference);
+
 }  // namespace ostrel::host

@@ -62,5 +62,15 @@ TEST(GeneratedContext, HoldsTheConfigurationPermissionsAndAssets) {
   EXPECT_TRUE(context.permissions.check_http_url(context.config.service_origin + "/api/x").ok());
 }
 
+TEST(GeneratedContext, AnotherServiceOriginMovesTheScopeAndTheUpdateEndpoint) {
+  const EmbeddedTable empty({}, {}, nullptr, 0);
+  const GeneratedContext context = make_context(empty, "https://localhost:40123/");
+  EXPECT_EQ(context.config.service_origin, "https://localhost:40123");
+  EXPECT_EQ(context.config.services.updater_endpoints,
+            std::vector<std::string>{"https://localhost:40123/api/desktop-updates/latest.json"});
+  EXPECT_TRUE(context.permissions.check_http_url("https://localhost:40123/api/x").ok());
+  EXPECT_FALSE(context.permissions.check_http_url("https://localhost:8443/api/x").ok());
+}
+
 }  // namespace
 }  // namespace ostrel::host

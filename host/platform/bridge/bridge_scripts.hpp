@@ -1,11 +1,15 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ostrel::host::platform {
 
-// Injected into the page world of each window's top frame at document start.
+// A function expression of one argument, the bridge settings.
 std::string_view page_bridge_script();
+// What is injected into the page world of each window's top frame at document start: the page
+// bridge called with `settings_json` (a JSON object).
+std::string page_bridge_with(std::string_view settings_json);
 // Injected into the host's isolated world of each window's top frame at document start.
 std::string_view relay_script();
 

@@ -1,7 +1,8 @@
 // Page side of the host bridge, run in the top frame's page world before any page script.
 // Calls are queued until the relay in the isolated world hands over its private port; replies
 // and host callbacks never travel through the window's shared message events.
-(() => {
+// The host calls this function with its settings (`{serviceOrigin}`) when it injects the script.
+((settings) => {
   if (window.__OSTREL__) return;
 
   const pending = new Map();
@@ -66,17 +67,23 @@
     callbacks.delete(id);
   }
 
+  // True when the page still had the callback: the host learns that the event was delivered.
   function runCallback(id, payload) {
     const callback = callbacks.get(id);
-    if (callback) callback(payload);
+    if (!callback) return false;
+    callback(payload);
+    return true;
   }
 
+  // The origin of the service the host talks to, which development builds may point elsewhere.
+  const serviceOrigin = String((settings && settings.serviceOrigin) || '');
+
   Object.defineProperty(window, '__OSTREL__', {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback }),
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, serviceOrigin }),
     enumerable: false, configurable: false, writable: false
   });
   Object.defineProperty(window, '__OSTREL_IPC__', {
     value: Object.freeze({ runCallback }),
     enumerable: false, configurable: false, writable: false
   });
-})();
+})

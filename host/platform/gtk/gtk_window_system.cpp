@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bridge/bridge_scripts.hpp"
+#include "gtk/desktop_notifier.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "window_system.hpp"
 
@@ -63,7 +64,7 @@ std::string scheme_of(std::string_view uri) {
 class GtkWindowSystem final : public WindowSystem {
  public:
   GtkWindowSystem(PlatformSetup setup, WindowSystemEvents& events)
-      : setup_(std::move(setup)), events_(events) {}
+      : setup_(std::move(setup)), events_(events), notifier_(setup_.application_name) {}
 
   ~GtkWindowSystem() override {
     for (auto source : signal_sources_) g_source_remove(source);
@@ -91,6 +92,9 @@ class GtkWindowSystem final : public WindowSystem {
     webkit_security_manager_register_uri_scheme_as_secure(security, setup_.private_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
                                                                 setup_.private_scheme.c_str());
+    // Pages of the application may show notifications from the start, without asking.
+    g_signal_connect(context_.get(), "initialize-notification-permissions",
+                     G_CALLBACK(&GtkWindowSystem::on_initialize_notification_permissions), this);
     // Logging out or stopping the process ends it the same way as quitting, state written.
     for (int signal_number : {SIGTERM, SIGINT}) {
       signal_sources_.push_back(
@@ -133,6 +137,9 @@ class GtkWindowSystem final : public WindowSystem {
     bool fullscreen = spec.fullscreen;
     int width = spec.width;
     int height = spec.height;
+    if (spec.center && !(spec.restore && spec.restore->position)) {
+      gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    }
     if (spec.restore) {
       const auto& restored = *spec.restore;
       const int scale = primary_scale();
@@ -160,6 +167,12 @@ class GtkWindowSystem final : public WindowSystem {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkWindowSystem::on_decide_policy),
                      host.get());
     g_signal_connect(view, "create", G_CALLBACK(&GtkWindowSystem::on_create), host.get());
+    g_signal_connect(view, "load-changed", G_CALLBACK(&GtkWindowSystem::on_load_changed),
+                     host.get());
+    g_signal_connect(view, "permission-request",
+                     G_CALLBACK(&GtkWindowSystem::on_permission_request), host.get());
+    g_signal_connect(view, "show-notification", G_CALLBACK(&GtkWindowSystem::on_show_notification),
+                     host.get());
     if (!spec.accept_file_drops) {
       // Drops reach the page as ordinary drag events; the host itself takes no files.
       gtk_drag_dest_unset(GTK_WIDGET(window));
@@ -230,6 +243,10 @@ class GtkWindowSystem final : public WindowSystem {
   Result<void> close(std::string_view label) override {
     return with_window(label, [](HostWindow& host) { gtk_window_close(host.window); });
   }
+  Result<void> destroy(std::string_view label) override {
+    return with_window(label,
+                       [](HostWindow& host) { gtk_widget_destroy(GTK_WIDGET(host.window)); });
+  }
   Result<void> start_dragging(std::string_view label) override {
     return with_window(label, [](HostWindow& host) {
       auto* display = gdk_display_get_default();
@@ -268,6 +285,22 @@ class GtkWindowSystem final : public WindowSystem {
                                         nullptr, nullptr);
   }
 
+  void evaluate(std::string_view label, const std::string& script,
+                std::function<void(Result<std::string>)> done) override {
+    auto* host = find(label);
+    if (!host || !host->view) {
+      done(no_window(label));
+      return;
+    }
+    auto* boxed = new std::function<void(Result<std::string>)>(std::move(done));
+    webkit_web_view_evaluate_javascript(host->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        &GtkWindowSystem::on_evaluated, boxed);
+  }
+
+  void notify(const std::string& title, const std::string& body) override {
+    notifier_.show(title, body);
+  }
+
   Result<void> open_external(const std::string& url) override {
     GError* raw = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) {
@@ -282,6 +315,17 @@ class GtkWindowSystem final : public WindowSystem {
     auto* boxed = new std::function<void()>(std::move(task));
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    auto* boxed = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
         [](gpointer data) -> gboolean {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
@@ -349,7 +393,7 @@ class GtkWindowSystem final : public WindowSystem {
   void install_bridge(HostWindow& host) {
     const std::string allow = setup_.private_scheme + "://" + setup_.private_host + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
-    const std::string page_source(page_bridge_script());
+    const std::string page_source = page_bridge_with(setup_.bridge_settings_json);
     const std::string relay_source(relay_script());
     const std::string world(kBridgeWorld);
     UserScriptPtr page(
@@ -503,8 +547,65 @@ class GtkWindowSystem final : public WindowSystem {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto& host = *static_cast<HostWindow*>(data);
     host.owner->events_.window_changed(host.label, measure(host));
-    host.owner->events_.window_close_requested(host.label);
-    return FALSE;
+    return host.owner->events_.window_close_requested(host.label) ? TRUE : FALSE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto& host = *static_cast<HostWindow*>(data);
+    host.owner->events_.page_committed(host.label);
+  }
+
+  static void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void(Result<std::string>)>> done(
+        static_cast<std::function<void(Result<std::string>)>*>(data));
+    GError* raw = nullptr;
+    GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw));
+    GErrorPtr error(raw);
+    if (!value) {
+      (*done)(make_error(error ? error->message : "the script failed"));
+      return;
+    }
+    GCharPtr text(jsc_value_to_json(value.get(), 0));
+    (*done)(std::string(text ? text.get() : "null"));
+  }
+
+  static void on_initialize_notification_permissions(WebKitWebContext* context, gpointer data) {
+    auto& self = *static_cast<GtkWindowSystem*>(data);
+    const std::string origin = self.setup_.private_scheme + "://" + self.setup_.private_host + "/";
+    WebKitSecurityOrigin* allowed = webkit_security_origin_new_for_uri(origin.c_str());
+    GList* list = g_list_append(nullptr, allowed);
+    webkit_web_context_initialize_notification_permissions(context, list, nullptr);
+    g_list_free(list);
+    webkit_security_origin_unref(allowed);
+  }
+
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                        gpointer data) {
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+    auto& host = *static_cast<HostWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (host.owner->is_private(uri ? uri : "")) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+
+  static gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
+                                       gpointer data) {
+    auto& host = *static_cast<HostWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    // Shown natively, and only for pages of the application; handled either way so WebKit does
+    // not show one of its own.
+    if (host.owner->is_private(uri ? uri : "")) {
+      const char* title = webkit_notification_get_title(notification);
+      const char* body = webkit_notification_get_body(notification);
+      host.owner->notifier_.show(title ? title : "", body ? body : "");
+    }
+    return TRUE;
   }
 
   static void on_destroy(GtkWidget*, gpointer data) {
@@ -520,6 +621,7 @@ class GtkWindowSystem final : public WindowSystem {
 
   PlatformSetup setup_;
   WindowSystemEvents& events_;
+  DesktopNotifier notifier_;
   GObjectPtr<WebKitWebContext> context_;
   std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;
   std::vector<guint> signal_sources_;

@@ -15,5 +15,8 @@ struct GeneratedContext {
 };
 
 GeneratedContext make_context(const EmbeddedTable& assets);
+// The same for another service origin (development builds point the host at a test server); the
+// HTTP scope and the update endpoint follow it.
+GeneratedContext make_context(const EmbeddedTable& assets, std::string_view service_origin);
 
 }  // namespace ostrel::host

@@ -32,6 +32,8 @@ class HostService {
   virtual std::string_view name() const = 0;
   virtual bool has_command(std::string_view command) const = 0;
   virtual void invoke(const CommandCall& call, Reply reply) = 0;
+  // Called once when the application has been built, before any page can call a command.
+  virtual void initialize() {}
 };
 
 class ServiceRegistry {
@@ -47,6 +49,12 @@ class ServiceRegistry {
   HostService* find(std::string_view name) const;
 
   std::size_t size() const { return services_.size(); }
+
+  // Calls `visit` with each service, in registration order.
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (const auto& service : services_) visit(*service);
+  }
 
  private:
   std::vector<std::unique_ptr<HostService>> services_;
