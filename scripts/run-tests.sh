@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$root" && mkdir -p "$build" && cd "$build" && pwd)
 results="$build/test-results"
 rm -rf "$results" && mkdir -p "$results"
-expected=(format host-core client client-check desktop)
+expected=(format host-core client client-check e2e desktop)
 [ -e "$root/service/CMakeLists.txt" ] && expected+=(service)
 export OSTREL_EXPECTED_SUITES=$(IFS=,; echo "${expected[*]}")
 export OSTREL_ARTIFACTS="$root/artifacts"
@@ -37,6 +37,7 @@ if [ -e "$root/service/CMakeLists.txt" ]; then
 fi
 suite client-unit bash -c "cd '$root/client' && npx vitest run --reporter=default --reporter=json --outputFile.json='$results/client.vitest.json'"
 suite client-check "$root/scripts/check-client.sh" "$results/client-check.count.json"
+suite e2e "$root/tests/e2e/run.sh" "$build" "$results/e2e.tap"
 suite desktop "$root/tests/desktop/run.sh" "$build" "$results/desktop.tap"
 
 node "$root/scripts/test-summary.mjs" "$results"

@@ -1,15 +1,9 @@
 // Self-checks the desktop test runs inside the real host: each check calls the host through the
 // bridge the way a page would and records what came back.
 
+import { runChecks, type Check, type CheckResult } from '../dev/checks';
 import { invoke } from './invoke';
 
-export interface CheckResult {
-  name: string;
-  passed: boolean;
-  detail: string;
-}
-
-type Check = () => Promise<string>;
 
 async function expectValue(command: string, expected: unknown): Promise<string> {
   const value = await invoke(command);
@@ -81,16 +75,8 @@ export const hostChecks: Record<string, Check> = {
   'cross-origin frame': probeCrossOriginFrame
 };
 
-export async function runHostChecks(checks: Record<string, Check> = hostChecks): Promise<CheckResult[]> {
-  const results: CheckResult[] = [];
-  for (const [name, check] of Object.entries(checks)) {
-    try {
-      results.push({ name, passed: true, detail: await check() });
-    } catch (error) {
-      results.push({ name, passed: false, detail: error instanceof Error ? error.message : String(error) });
-    }
-  }
-  return results;
+export function runHostChecks(checks: Record<string, Check> = hostChecks): Promise<CheckResult[]> {
+  return runChecks(checks);
 }
 
 // The desktop test reads this event from the host's test log.

@@ -4,11 +4,9 @@
 // log records. Nothing here goes through the client's own wrappers: these checks pin down the
 // host's side of the bridge.
 
-export interface CheckResult {
-  name: string;
-  passed: boolean;
-  detail: string;
-}
+import { runChecks, type Check, type CheckResult } from '../dev/checks';
+
+export type { CheckResult };
 
 interface Bridge {
   invoke(command: string, args?: Record<string, unknown>, options?: unknown): Promise<unknown>;
@@ -146,20 +144,6 @@ async function expectRefusal(run: () => Promise<unknown>, text: string): Promise
     return expect(message === text, `refused with "${message}"`);
   }
   throw new Error('was allowed');
-}
-
-type Check = () => Promise<string>;
-
-async function runChecks(checks: Record<string, Check>): Promise<CheckResult[]> {
-  const results: CheckResult[] = [];
-  for (const [name, check] of Object.entries(checks)) {
-    try {
-      results.push({ name, passed: true, detail: await check() });
-    } catch (error) {
-      results.push({ name, passed: false, detail: error instanceof Error ? error.message : String(error) });
-    }
-  }
-  return results;
 }
 
 function channelChecks(origin: string): Record<string, Check> {

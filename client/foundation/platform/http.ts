@@ -2,6 +2,7 @@
 // rules and with the host's own cookie jar. Towards its caller it behaves like `fetch`.
 
 import { invoke } from './invoke';
+import { encodeMultipart } from './multipart';
 
 /** Options only the host understands. The client sends none of them, but keeps the shape. */
 export interface HostFetchOptions {
@@ -122,11 +123,21 @@ function toResponse(reply: FetchSendReply, body: ReadableStream<Uint8Array> | nu
   return response;
 }
 
+// A form body is encoded here and sent with its multipart type, unless the caller named a type.
+async function withEncodedForm(init: RequestInit): Promise<RequestInit> {
+  if (!(init.body instanceof FormData)) return init;
+  const { bytes, contentType } = await encodeMultipart(init.body);
+  const headers = headerPairs(init.headers);
+  if (!headers.some(([name]) => name.toLowerCase() === 'content-type')) headers.push(['Content-Type', contentType]);
+  return { ...init, body: bytes, headers };
+}
+
 export async function hostFetch(input: URL | Request | string, init: HostFetchInit = {}): Promise<Response> {
   const signal = init.signal ?? (input instanceof Request ? input.signal : undefined);
   if (signal?.aborted) throw cancelled();
 
-  const { maxRedirections, connectTimeout, proxy, danger, ...requestInit } = init;
+  const { maxRedirections, connectTimeout, proxy, danger, ...given } = init;
+  const requestInit = await withEncodedForm(given);
   const request = new Request(input, requestInit);
   const bytes = new Uint8Array(await request.arrayBuffer());
   const clientConfig = {

@@ -62,7 +62,8 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
 
   std::vector<Route> routes = all_routes(
       RouteCatalogueDeps{FileRoutesDeps{*service->storage_, *service->files_, *service->authoriser_,
-                                        service->log_, options.limits.upload_bytes}});
+                                        service->log_, options.limits.upload_bytes},
+                         AuthRoutesDeps{*service->storage_, *service->sessions_, service->log_}});
   for (Route& route : extra_routes) {
     routes.push_back(std::move(route));
   }

@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace ostrel::service {
@@ -29,7 +31,24 @@ std::string random_token() {
   return std::string(text.data());
 }
 
-std::string random_password() { return random_id(20); }
+namespace {
+
+char random_from(std::string_view characters) {
+  return characters[randombytes_uniform(static_cast<std::uint32_t>(characters.size()))];
+}
+
+}  // namespace
+
+std::string random_password() {
+  // The sign-in form asks for an upper-case letter, a lower-case letter, a digit and a
+  // character that is neither; the random part alone would miss one of those half the time.
+  std::string password = random_id(16);
+  password.push_back('-');
+  password.push_back(random_from("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  password.push_back(random_from("abcdefghijklmnopqrstuvwxyz"));
+  password.push_back(random_from("0123456789"));
+  return password;
+}
 
 bool is_id_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||

@@ -18,7 +18,8 @@ std::string random_id(std::size_t length = kIdLength);
 // 256 random bits, base64url without padding (43 characters).
 std::string random_token();
 
-// A password for generated accounts: 20 characters of the id alphabet (120 bits).
+// A password for generated accounts: 16 characters of the id alphabet (96 bits) followed by
+// `-`, an upper-case letter, a lower-case letter and a digit, so it meets the password rule.
 std::string random_password();
 
 bool is_id_character(char c);

@@ -1,6 +1,7 @@
 #include "files/file_routes.hpp"
 
 #include <cstdlib>
+#include <variant>
 
 #include "access/authoriser.hpp"
 #include "core/clock.hpp"
@@ -191,8 +192,11 @@ Reply upload(const FileRoutesDeps& deps, RequestContext& context) {
 
 bool is_true(const std::optional<std::string>& value) { return value && *value == "true"; }
 
-Reply read(const FileRoutesDeps& deps, RequestContext& context) {
-  auto key = check_storage_key(context.params.at("key"));
+// The stored file behind a key the caller gave, once the caller may read it (or delete it, for
+// `write`); otherwise the reply that refuses the request.
+std::variant<StoredFile, Reply> accessible_file(const FileRoutesDeps& deps, RequestContext& context,
+                                                const std::string& key_text, bool write) {
+  auto key = check_storage_key(key_text);
   if (!key) {
     return failure(400, kInvalidKey);
   }
@@ -204,28 +208,37 @@ Reply read(const FileRoutesDeps& deps, RequestContext& context) {
     return failure(404, text::kNotFound);
   }
   auto refusal = deps.authoriser.check_owner_access(*context.user, (*file)->organisation_id,
-                                                    (*file)->project_id, false);
+                                                    (*file)->project_id, write);
   if (!refusal) {
     return storage_error(deps.log, "checking access to " + *key, refusal.error());
   }
   if (*refusal) {
     return failure((*refusal)->status, (*refusal)->message);
   }
-  auto opened = deps.files.open_file(*key);
+  return std::move(**file);
+}
+
+Reply read(const FileRoutesDeps& deps, RequestContext& context) {
+  auto found = accessible_file(deps, context, context.params.at("key"), false);
+  if (auto* refused = std::get_if<Reply>(&found)) {
+    return std::move(*refused);
+  }
+  const auto& stored = std::get<StoredFile>(found);
+  auto opened = deps.files.open_file(stored.key);
   if (!opened) {
-    return storage_error(deps.log, "opening " + *key, opened.error());
+    return storage_error(deps.log, "opening " + stored.key, opened.error());
   }
   if (!*opened) {
-    deps.log.error("stored file " + *key + " is recorded but missing on disk");
+    deps.log.error("stored file " + stored.key + " is recorded but missing on disk");
     return failure(404, text::kNotFound);
   }
   const bool download =
       is_true(context.query_value("download")) && !is_true(context.query_value("preview"));
   Reply reply;
   reply.file = std::move(*opened);
-  reply.content_type = (*file)->content_type;
+  reply.content_type = stored.content_type;
   reply.with_header("Content-Disposition",
-                    content_disposition(download ? "attachment" : "inline", (*file)->name));
+                    content_disposition(download ? "attachment" : "inline", stored.name));
   reply.with_header("X-Content-Type-Options", "nosniff");
   // A stored HTML or SVG file shown inline runs in a sandbox with an opaque origin, never with
   // the service's cookies and pages.
@@ -235,35 +248,21 @@ Reply read(const FileRoutesDeps& deps, RequestContext& context) {
 }
 
 Reply remove(const FileRoutesDeps& deps, RequestContext& context) {
-  auto key = check_storage_key(context.query_value("key").value_or(""));
-  if (!key) {
-    return failure(400, kInvalidKey);
+  auto found = accessible_file(deps, context, context.query_value("key").value_or(""), true);
+  if (auto* refused = std::get_if<Reply>(&found)) {
+    return std::move(*refused);
   }
-  auto file = deps.storage.find_stored_file(*key);
-  if (!file) {
-    return storage_error(deps.log, "looking up " + *key, file.error());
-  }
-  if (!*file) {
-    return failure(404, text::kNotFound);
-  }
-  auto refusal = deps.authoriser.check_owner_access(*context.user, (*file)->organisation_id,
-                                                    (*file)->project_id, true);
-  if (!refusal) {
-    return storage_error(deps.log, "checking access to " + *key, refusal.error());
-  }
-  if (*refusal) {
-    return failure((*refusal)->status, (*refusal)->message);
-  }
-  auto deleted = deps.storage.delete_stored_file(*key);
+  const auto& key = std::get<StoredFile>(found).key;
+  auto deleted = deps.storage.delete_stored_file(key);
   if (!deleted) {
-    return storage_error(deps.log, "deleting " + *key, deleted.error());
+    return storage_error(deps.log, "deleting " + key, deleted.error());
   }
   // The row goes first: a crash between the two leaves an unreferenced file, never a row
   // without its bytes.
-  if (auto removed = deps.files.remove(*key); !removed) {
+  if (auto removed = deps.files.remove(key); !removed) {
     deps.log.error(removed.error().message);
   }
-  return success({{"key", *key}});
+  return success({{"key", key}});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace ostrel::service {
 
 // "application/octet-stream" for unknown extensions.
-std::string_view content_type_for_name(std::string_view file_name);
+std::string content_type_for_name(std::string_view file_name);
 
 // A well-formed "type/subtype" with optional "; name=value" parameters and nothing that could
 // end a header line; the value lower-cased, or "" when it is not well-formed.

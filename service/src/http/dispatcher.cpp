@@ -161,6 +161,7 @@ Reply Dispatcher::route(const httplib::Request& request, const httplib::ContentR
   context.header = [&request](std::string_view name) {
     return request.get_header_value(std::string(name));
   };
+  context.remote_address = request.remote_addr;
 
   std::optional<std::string> token;
   for (std::size_t i = 0; i < request.get_header_value_count("Cookie") && !token; ++i) {

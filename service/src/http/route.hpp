@@ -54,6 +54,8 @@ struct RequestContext {
   std::map<std::string, std::string, std::less<>> params;  // path parameters, decoded once
   std::multimap<std::string, std::string, std::less<>> query;
   std::function<std::string(std::string_view)> header;  // request header by name ("" if absent)
+  // The peer's address as the socket reports it (never taken from a header the client sends).
+  std::string remote_address;
 
   // Filled by the authorisation step, as far as the route's access level asks.
   std::optional<User> user;

@@ -13,6 +13,7 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   };
   add(health_routes());
   add(file_routes(deps.files));
+  add(auth_routes(deps.auth));
   return routes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "auth/auth_routes.hpp"
 #include "files/file_routes.hpp"
 #include "http/route.hpp"
 
@@ -11,6 +12,7 @@ namespace ostrel::service {
 
 struct RouteCatalogueDeps {
   FileRoutesDeps files;
+  AuthRoutesDeps auth;
 };
 
 std::vector<Route> all_routes(const RouteCatalogueDeps& deps);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string_view>
+#include <ostrel/mime_types.hpp>
 
 namespace ostrel::host {
 
 // The MIME type served for a file, chosen from its extension (case-insensitive);
 // "application/octet-stream" for anything unknown.
-std::string_view mime_type_for_path(std::string_view path);
+using ostrel::mime_type_for_path;
 
 }  // namespace ostrel::host
