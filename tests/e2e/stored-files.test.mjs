@@ -72,3 +72,24 @@ test('upload, preview and download a stored file; no bytes without the session',
     await context.close();
   }
 });
+
+test('the check page signs in with the form, and a wrong password shows its message', async () => {
+  const context = await signedOutContext(browser);
+  try {
+    const page = await context.newPage();
+    await page.goto('/dev/storage');
+    const { email, password } = service().demo;
+
+    await page.getByLabel('Email').fill(email);
+    await page.getByLabel('Password').fill(`${password}x`);
+    await page.getByRole('button', { name: 'Sign in' }).click();
+    await page.getByText('Invalid email or password').waitFor();
+
+    await page.getByLabel('Password').fill(password);
+    await page.getByRole('button', { name: 'Sign in' }).click();
+    await page.getByTestId('signed-in').filter({ hasText: email }).waitFor();
+    await screenshot(page, 'stored-files-signed-in');
+  } finally {
+    await context.close();
+  }
+});

@@ -6,7 +6,9 @@ vi.mock('./messages', async (original) => ({
   showSuccess: vi.fn()
 }));
 const { showError, showSuccess } = await import('./messages');
-const { downloadStoredFile, previewSource, signedInEmail, uploadChosenFile } = await import('./storage-check');
+const { downloadStoredFile, previewSource, signedInEmail, signInForChecks, uploadChosenFile } = await import(
+  './storage-check'
+);
 const { installFakeHost } = await import('$foundation/platform/fake-host');
 
 const stored = { key: 'uploads/abc.png', name: 'site photo.png', size: 68, type: 'image/png' };
@@ -75,5 +77,25 @@ describe('the stored-file check page', () => {
       .mockResolvedValueOnce(Response.json({ success: false }, { status: 401 }));
     await expect(signedInEmail(fetcher)).resolves.toBe('demo@ostrel.local');
     await expect(signedInEmail(fetcher)).resolves.toBeNull();
+  });
+});
+
+describe('signInForChecks', () => {
+  const reply = (status: number, body: unknown) => async () =>
+    new Response(JSON.stringify(body), { status, headers: { 'Content-Type': 'application/json' } });
+
+  it.each([
+    ['signs in', reply(200, { success: true, redirectTo: '/dev/storage' }), null],
+    ['shows the service error', reply(400, { success: false, error: 'Invalid email or password' }), 'Invalid email or password'],
+    ['falls back to a fixed text', reply(500, 'nope'), 'Sign-in failed'],
+    [
+      'reports a network failure',
+      async () => {
+        throw new TypeError('offline');
+      },
+      'Network error. Please try again.'
+    ]
+  ])('%s', async (_name, fetcher, expected) => {
+    expect(await signInForChecks('Demo@Ostrel.local ', 'pw', fetcher as never)).toBe(expected);
   });
 });

@@ -75,3 +75,25 @@ export async function downloadStoredFile(file: StoredFile, download = downloadFi
     showError(thrownText(error, 'Download failed'));
   }
 }
+
+/**
+ * Signs in with an e-mail address and password until the sign-in pages exist; null on success,
+ * else the text to show.
+ */
+export async function signInForChecks(
+  email: string,
+  password: string,
+  fetcher: typeof apiFetch = apiFetch
+): Promise<string | null> {
+  try {
+    const response = await fetcher('/api/auth/login', {
+      method: 'POST',
+      body: JSON.stringify({ email: email.trim().toLowerCase(), password, returnTo: '/dev/storage' })
+    });
+    const body: unknown = await response.json().catch(() => null);
+    if (response.ok && (body as { success?: unknown } | null)?.success === true) return null;
+    return errorText(body, 'Sign-in failed', 'error');
+  } catch {
+    return 'Network error. Please try again.';
+  }
+}
