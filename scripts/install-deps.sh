@@ -11,6 +11,8 @@ packages=(
   libcurl4-openssl-dev libarchive-dev nlohmann-json3-dev libpsl-dev
   # service
   libcpp-httplib-dev libsqlite3-dev libssl-dev
+  # desktop integration (the ostrel:// scheme handler)
+  xdg-utils
   # tests
   googletest libgtest-dev xvfb xauth xdotool imagemagick chromium dbus trayer dunst
   fonts-dejavu-core

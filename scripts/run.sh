@@ -30,4 +30,12 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exit 0
 fi
 
-OSTREL_SERVICE_CA="$data_dir/tls/cert.pem" "$build/bin/ostrel"
+# Let the desktop open ostrel:// links with this build.
+apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$apps"
+sed "s|@OSTREL_BIN@|$(realpath "$build/bin/ostrel")|" packaging/com.ostrel.app.desktop.in > "$apps/com.ostrel.app.desktop"
+if command -v xdg-mime >/dev/null; then
+  xdg-mime default com.ostrel.app.desktop x-scheme-handler/ostrel || true
+fi
+
+OSTREL_SERVICE_ORIGIN="https://localhost:$port" OSTREL_SERVICE_CA="$data_dir/tls/cert.pem" "$build/bin/ostrel"

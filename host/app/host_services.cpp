@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <ostrel/host/deep_link_arguments.hpp>
 #include <ostrel/host/http_channel.hpp>
 #include <ostrel/host/window_state.hpp>
 
@@ -169,13 +170,61 @@ std::unique_ptr<HostService> make_notification_service(Application& app) {
   return service;
 }
 
-std::unique_ptr<HostService> make_single_instance_service(Application&) {
-  return std::make_unique<TableService>("single-instance");
+namespace {
+
+inline constexpr std::string_view kSecondLaunchEvent = "deep-link-received";
+inline constexpr std::string_view kOpenedLinksEvent = "deep-link://new-url";
+
+// A later launch brings the running window forward and passes on the links it was given; its
+// working directory means nothing to the application.
+void take_second_launch(Application& app, const platform::SecondLaunch& launch) {
+  if (app.windows().has_window("main")) {
+    // Either may fail (the window is on its way out, the desktop refuses focus): the links
+    // still go to the pages.
+    (void)app.windows().show("main");
+    (void)app.windows().focus("main");
+  }
+  for (const auto& link : deep_link_arguments(launch.arguments)) {
+    app.events().emit(kSecondLaunchEvent, EventTarget::any(), json(link));
+  }
 }
 
-std::unique_ptr<HostService> make_deep_link_service(Application&) {
+}  // namespace
+
+std::unique_ptr<HostService> make_single_instance_service(Application& app,
+                                                          platform::SingleInstance* instance) {
+  auto service = std::make_unique<TableService>("single-instance");
+  if (instance) {
+    // Windows exist only once the service is initialized; launches that came earlier wait.
+    service->on_initialize([&app, instance] {
+      instance->on_second_launch(
+          [&app](const platform::SecondLaunch& launch) { take_second_launch(app, launch); });
+    });
+  }
+  return service;
+}
+
+std::unique_ptr<HostService> make_deep_link_service(
+    Application& app, const std::vector<std::string>& launch_arguments) {
   auto service = std::make_unique<TableService>("deep-link");
-  service->on("get_current", [](const CommandCall&) -> Result<json> { return json(nullptr); });
+  // The links of the latest URL-open event; only the launch itself opens links on this desktop
+  // (links opened while running arrive as later launches).
+  auto current = std::make_shared<std::vector<std::string>>(deep_link_arguments(launch_arguments));
+  service->on_initialize([&app, current] {
+    if (current->empty()) return;
+    // Sent once, when the first page of `main` has begun; a page that has not listened yet
+    // misses it, and the page may always ask with `get_current`.
+    auto sent = std::make_shared<bool>(false);
+    app.on_page_gone([&app, current, sent](std::string_view label) {
+      if (*sent || label != "main") return;
+      *sent = true;
+      app.events().emit(kOpenedLinksEvent, EventTarget::any(), json(*current));
+    });
+  });
+  service->on("get_current", [current](const CommandCall&) -> Result<json> {
+    if (current->empty()) return json(nullptr);
+    return json(*current);
+  });
   return service;
 }
 

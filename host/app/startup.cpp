@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <ostrel/host/embedded_assets.hpp>
 #include <ostrel/host/generated_context.hpp>
@@ -14,6 +17,7 @@
 #include "application.hpp"
 #include "development.hpp"
 #include "host_services.hpp"
+#include "single_instance.hpp"
 
 namespace ostrel::host {
 namespace {
@@ -72,14 +76,22 @@ GeneratedContext make_context_on_large_stack(std::string service_origin) {
   return std::move(*job.context);
 }
 
-void register_host_services(Application& app) {
+// The application id names the one running copy to the desktop (and its `.desktop` entry).
+constexpr std::string_view kApplicationId = "com.ostrel.app";
+
+struct Launch {
+  std::vector<std::string> arguments;
+  platform::SingleInstance* instance = nullptr;
+};
+
+void register_host_services(Application& app, const Launch& launch) {
   auto& services = app.services();
   services.add(make_http_service(app));
   services.add(make_shell_service(app));
   services.add(make_window_state_service(app));
   services.add(make_notification_service(app));
-  services.add(make_single_instance_service(app));
-  services.add(make_deep_link_service(app));
+  services.add(make_single_instance_service(app, launch.instance));
+  services.add(make_deep_link_service(app, launch.arguments));
   services.add(make_process_service(app));
 }
 
@@ -99,9 +111,9 @@ std::string executable_path() {
 }
 
 // Runs the application to its end; whether it asked to be started again.
-int run_application(bool& restart) {
+int run_application(const Launch& launch, bool& restart) {
   Application app;
-  register_host_services(app);
+  register_host_services(app, launch);
   app.set_setup(&setup_step);
   const GeneratedContext context = make_context_on_large_stack(service_origin_for_this_run());
   if (auto built = app.build(context); !built) {
@@ -120,10 +132,23 @@ int run_application(bool& restart) {
 
 }  // namespace
 
-int run_host(int /*argc*/, char** argv) {
+int run_host(int argc, char** argv) {
   const std::string executable = executable_path();
+  // Decided before anything else, so a launch that only hands over never shows a window.
+  auto claim = platform::claim_single_instance(kApplicationId, argc, argv);
+  if (!claim) {
+    std::fprintf(stderr, "[single-instance] %s\n", claim.error().message.c_str());
+  } else if (claim->handed_over) {
+    return claim->exit_status;
+  }
+  Launch launch;
+  launch.arguments.assign(argv, argv + argc);
+  launch.instance = claim ? claim->instance.get() : nullptr;
   bool restart = false;
-  const int status = run_application(restart);
+  const int status = run_application(launch, restart);
+  // The name goes before a restart, so the new process becomes the running copy instead of
+  // handing its launch to this one.
+  if (claim) claim->instance.reset();
   if (restart) {
     // The application is gone by now (windows closed, web processes told to end, state written),
     // so the new process starts as cleanly as a first launch.

@@ -12,9 +12,9 @@ export function freshHome() {
   return mkdtempSync(join(tmpdir(), 'ostrel-desktop-'));
 }
 
-export function startHost({ home = freshHome(), startPath, env = {} } = {}) {
+export function startHost({ home = freshHome(), startPath, env = {}, args = [] } = {}) {
   const log = join(home, 'test-log.jsonl');
-  const child = spawn(process.env.OSTREL_BIN, [], {
+  const child = spawn(process.env.OSTREL_BIN, args, {
     env: {
       ...process.env,
       HOME: home,
