@@ -32,7 +32,9 @@ platform::RestoredState restored_from(const WindowState& state,
   }
   restored.maximized = state.maximized;
   restored.fullscreen = state.fullscreen;
-  restored.visible = state.visible;
+  // A window hidden to the tray when the application quit still opens visible: a start that
+  // shows no window at all looks to the user like a start that failed.
+  restored.visible = true;
   restored.decorated = state.decorated;
   return restored;
 }
@@ -253,6 +255,12 @@ void Application::window_changed(std::string_view label, const platform::WindowG
   auto found = window_states_.find(label);
   if (found == window_states_.end()) {
     found = window_states_.emplace(std::string(label), WindowState{}).first;
+  }
+  // A hidden window reports a place it is not at (GTK answers 0, 0 once it is unmapped); keep
+  // where it stood so showing it again, or the next start, puts it back there.
+  if (!geometry.visible) {
+    found->second.visible = false;
+    return;
   }
   record_geometry(found->second, observed, geometry.minimized);
 

@@ -20,6 +20,7 @@
 
 #include "event_hub.hpp"
 #include "test_log.hpp"
+#include "tray.hpp"
 #include "window_system.hpp"
 
 namespace ostrel::host {
@@ -64,6 +65,8 @@ class Application final : public platform::WindowSystemEvents {
   // `webview|create_webview_window`: a window a page asked for, with its own label.
   Result<void> open_page_window(const nlohmann::json& options);
   bool restart_requested() const;
+  // Keeps the tray icon for the life of the application; it goes before the window system.
+  void keep_tray(std::unique_ptr<platform::Tray> tray) { tray_ = std::move(tray); }
 
   void on_page_gone(PageGone listener) { page_gone_.push_back(std::move(listener)); }
   void add_resource_closer(ResourceCloser closer) { closers_.push_back(std::move(closer)); }
@@ -100,6 +103,7 @@ class Application final : public platform::WindowSystemEvents {
   const GeneratedContext* context_ = nullptr;
   std::unique_ptr<CommandRouter> router_;
   std::unique_ptr<platform::WindowSystem> windows_;
+  std::unique_ptr<platform::Tray> tray_;
   std::unique_ptr<EventHub> events_;
   TestLog test_log_;
   std::filesystem::path window_state_file_;

@@ -14,6 +14,7 @@
 #include <ostrel/host/embedded_assets.hpp>
 #include <ostrel/host/generated_context.hpp>
 
+#include "app_tray.hpp"
 #include "application.hpp"
 #include "development.hpp"
 #include "host_services.hpp"
@@ -97,6 +98,9 @@ void register_host_services(Application& app, const Launch& launch) {
 
 Result<void> setup_step(Application& app) {
   app.services().add(make_updater_service(app));
+  auto tray = make_application_tray(app);
+  if (!tray) return tray.error();
+  app.keep_tray(std::move(*tray));
   return {};
 }
 
