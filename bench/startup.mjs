@@ -1,5 +1,6 @@
-// Start-up time of the desktop host: from spawning the process to the first command a page script
-// sends (the development page's first check), median of 5 runs. Run under Xvfb:
+// Start-up time of the desktop host, median of 5 runs: from spawning the process to the first page
+// script (the moment index.html is handed to the web view; its inline scripts run right after) and
+// to the first command the client sends once its modules have loaded. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/startup.mjs build
 // Also reports the executable's size with and without the embedded client.
 import { spawn } from 'node:child_process';
@@ -32,8 +33,10 @@ async function once() {
   try {
     for (let waited = 0; waited < 30000; waited += 5) {
       if (existsSync(log)) {
-        const first = readFileSync(log, 'utf8').split('\n').find(Boolean);
-        if (first) return JSON.parse(first).t - started;
+        const entries = readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+        const page = entries.find((entry) => entry.kind === 'served' && entry.path === '/index.html');
+        const command = entries.find((entry) => entry.kind === 'command');
+        if (page && command) return { page: page.t - started, command: command.t - started };
       }
       await sleep(5);
     }
@@ -44,10 +47,14 @@ async function once() {
   }
 }
 
-const times = [];
-for (let i = 0; i < runs; i++) times.push(await once());
-times.sort((a, b) => a - b);
-console.log(`start-up to first page script: median ${times[Math.floor(times.length / 2)]} ms (runs: ${times.join(', ')} ms)`);
+const runsDone = [];
+for (let i = 0; i < runs; i++) runsDone.push(await once());
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const pages = runsDone.map((run) => run.page);
+const commands = runsDone.map((run) => run.command);
+// index.html's inline scripts (the theme script first) run as soon as the page is handed over.
+console.log(`start-up to the first page script (index.html served): median ${median([...pages])} ms (runs: ${pages.join(', ')} ms)`);
+console.log(`start-up to the client's first command (its modules loaded): median ${median([...commands])} ms (runs: ${commands.join(', ')} ms)`);
 
 const total = statSync(binary).size;
 const blob = join(build, 'host', 'app', 'ostrel_client_assets_embedded', 'client.bin');

@@ -201,6 +201,9 @@ platform::SchemeResponse Application::serve_private(std::string_view uri) {
     response.body = "Not found";
     return response;
   }
+  // The start-up benchmark reads when the first page was handed to the web view: its inline
+  // scripts run right after.
+  if (test_log_.enabled()) test_log_.write({{"kind", "served"}, {"path", (*asset)->path}});
   response.mime = (*asset)->mime;
   response.body = std::move((*asset)->bytes);
   return response;
