@@ -259,12 +259,6 @@ void Application::window_changed(std::string_view label, const platform::WindowG
   if (found == window_states_.end()) {
     found = window_states_.emplace(std::string(label), WindowState{}).first;
   }
-  // A hidden window reports a place it is not at (GTK answers 0, 0 once it is unmapped); keep
-  // where it stood so showing it again, or the next start, puts it back there.
-  if (!geometry.visible) {
-    found->second.visible = false;
-    return;
-  }
   record_geometry(found->second, observed, geometry.minimized);
 
   if (geometry.minimized) return;

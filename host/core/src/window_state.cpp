@@ -211,6 +211,12 @@ void record_geometry(WindowState& state, const Geometry& observed, bool minimize
   if (minimized) {
     return;
   }
+  // A hidden window reports a place it is not at (0, 0 once it is unmapped); keep where it stood
+  // so showing it again, or the next start, puts it back there.
+  if (!observed.visible) {
+    state.visible = false;
+    return;
+  }
   state.maximized = observed.maximized;
   state.fullscreen = observed.fullscreen;
   state.visible = observed.visible;

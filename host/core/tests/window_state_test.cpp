@@ -125,6 +125,12 @@ TEST(RecordGeometry, FollowsTheWindowButNotWhileMinimized) {
   EXPECT_EQ(state, (WindowState{1000, 700, 100, 50, 100, 50, false, true, false, false}));
 }
 
+TEST(RecordGeometry, AHiddenWindowKeepsWhereItStood) {
+  WindowState state{1000, 700, 100, 50, 100, 50, false, true, false, false};
+  record_geometry(state, Geometry{0, 0, 1000, 700, false, false, false, false}, false);
+  EXPECT_EQ(state, (WindowState{1000, 700, 100, 50, 100, 50, false, false, false, false}));
+}
+
 TEST(RecordGeometry, MaximizingKeepsTheNormalSizeAndPosition) {
   WindowState state{1000, 700, 100, 50, 100, 50, false, true, false, false};
   record_geometry(state, Geometry{0, 0, 1920, 1050, true, false, true, false}, false);

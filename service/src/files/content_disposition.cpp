@@ -1,35 +1,10 @@
 #include "files/content_disposition.hpp"
 
+#include "core/utf8.hpp"
+
 namespace ostrel::service {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) {
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) {
-      return 0;
-    }
-  }
-  return length;
-}
 
 bool is_attr_char(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -45,7 +20,7 @@ std::string clean_file_name(std::string_view name, std::string_view fallback) {
   }
   std::string cleaned;
   for (std::size_t i = 0; i < name.size();) {
-    const std::size_t length = utf8_length(name, i);
+    const std::size_t length = utf8_sequence_length(name, i);
     if (length == 0) {
       cleaned.push_back('_');
       ++i;
@@ -73,7 +48,7 @@ std::string content_disposition(std::string_view disposition, std::string_view f
   std::string ascii;
   std::string encoded;
   for (std::size_t i = 0; i < file_name.size();) {
-    const std::size_t length = utf8_length(file_name, i);
+    const std::size_t length = utf8_sequence_length(file_name, i);
     const std::size_t step = length == 0 ? 1 : length;
     const auto byte = static_cast<unsigned char>(file_name[i]);
     if (length == 1 && byte >= 0x20 && byte < 0x7f) {

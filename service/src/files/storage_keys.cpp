@@ -3,40 +3,11 @@
 #include <algorithm>
 
 #include "core/random_ids.hpp"
+#include "core/utf8.hpp"
 
 namespace ostrel::service {
 
 namespace {
-
-// Complete UTF-8 sequences only (keys are returned in JSON and used as file names).
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
-      length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      length = 3;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
 
 bool is_bare_identifier_key(std::string_view key) {
   if (key.size() < kIdLength + 2 || key[kIdLength] != '.') {

@@ -73,7 +73,8 @@ struct Geometry {
   bool decorated = false;
 };
 
-// Nothing changes while the window is minimized (its reported geometry is meaningless then).
+// Nothing changes while the window is minimized, and only `visible` while it is hidden (the
+// geometry reported then is meaningless).
 // While maximized or full screen only the position and the flags follow the window: the size and
 // prev_x/prev_y keep the normal geometry, which is what un-maximizing returns to.
 void record_geometry(WindowState& state, const Geometry& observed, bool minimized);
