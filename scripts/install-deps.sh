@@ -16,6 +16,8 @@ packages=(
   # tests
   googletest libgtest-dev xvfb xauth xdotool imagemagick chromium dbus trayer dunst
   fonts-dejavu-core
+  # update signing: the release tool and the updater's tests sign with the real minisign
+  minisign
 )
 
 missing=()

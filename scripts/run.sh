@@ -10,6 +10,7 @@ mkdir -p "$data_dir"
 
 service_log=$(mktemp)
 "$build/service/ostrel-service" --data-dir "$data_dir" --listen "127.0.0.1:$port" --seed-demo \
+  --outbox-page \
   > >(tee "$service_log") 2>&1 &
 service=$!
 trap 'kill "$service" 2>/dev/null || true; wait "$service" 2>/dev/null || true; rm -f "$service_log"' EXIT
@@ -22,6 +23,8 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
+# Sign-up codes and reset links are not really sent on this machine: they wait in the outbox.
+echo "Mail sent by the service (sign-up codes, reset links): https://localhost:$port/outbox"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: the desktop application cannot open here."

@@ -16,14 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-// Commands whose service arrives in a later release answer with an error the page can show,
-// rather than pretending to work.
-TableService::Handler not_available(std::string what) {
-  return [what = std::move(what)](const CommandCall&) -> Result<json> {
-    return make_error(what + " is not available in this build");
-  };
-}
-
 // The channel is made when the application has been built: it needs the configuration, and
 // loading the cookie jar belongs to start-up.
 struct HttpServiceState {
@@ -244,14 +236,6 @@ std::unique_ptr<HostService> make_process_service(Application& app) {
         app.request_exit(0, true);
         return json(nullptr);
       });
-  return service;
-}
-
-std::unique_ptr<HostService> make_updater_service(Application&) {
-  auto service = std::make_unique<TableService>("updater");
-  for (const char* command : {"check", "download", "install", "download_and_install"}) {
-    service->on(command, not_available("updating"));
-  }
   return service;
 }
 

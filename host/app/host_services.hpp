@@ -9,6 +9,7 @@
 #include <ostrel/host/registry.hpp>
 
 #include "single_instance.hpp"
+#include "updater_service.hpp"
 
 namespace ostrel::host {
 
@@ -27,6 +28,6 @@ std::unique_ptr<HostService> make_single_instance_service(Application& app,
 std::unique_ptr<HostService> make_deep_link_service(
     Application& app, const std::vector<std::string>& launch_arguments);
 std::unique_ptr<HostService> make_process_service(Application& app);
-std::unique_ptr<HostService> make_updater_service(Application& app);
+// The setup step registers the updater (updater_service.hpp).
 
 }  // namespace ostrel::host

@@ -143,24 +143,16 @@ TEST_F(ApiConventions, HandlerFailureIsA500WithAGenericTextAndTheDetailOnlyInThe
   EXPECT_NE(server.log_text().find("secret detail 42"), std::string::npos);
 }
 
-TEST_F(ApiConventions, SessionCookieIsHttpOnlySecureLaxAndSignsIn) {
+// The cookie's attributes are checked where sessions start (sign_in_test, account_flows_test).
+TEST_F(ApiConventions, TheSessionCookieIsFoundAmongOtherCookies) {
   auto client = server.client();
-  const std::string body = nlohmann::json{{"userId", alice.user.id}}.dump();
-  auto result = client->Post("/api/test/sign-in", body, "application/json");
-  ASSERT_TRUE(result);
-  ASSERT_EQ(result->status, 200);
-  const std::string cookie = result->get_header_value("Set-Cookie");
-  EXPECT_EQ(cookie.rfind("ostrel_session=", 0), 0u) << cookie;
-  for (const char* flag : {"; HttpOnly", "; Secure", "; SameSite=Lax", "; Path=/"}) {
-    EXPECT_NE(cookie.find(flag), std::string::npos) << flag << " missing from " << cookie;
+  EXPECT_EQ(alice.session_token.size(), 43u);  // 256 random bits, base64url
+  for (const std::string& header : {"other=1; " + alice.cookie(), alice.cookie() + "; other=1",
+                                    "a=b;" + alice.cookie() + ";"}) {
+    auto me = client->Get("/api/health/session", {{"Cookie", header}});
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->status, 200) << header;
   }
-  const std::string pair = cookie.substr(0, cookie.find(';'));
-  const std::string token = pair.substr(pair.find('=') + 1);
-  EXPECT_EQ(token.size(), 43u);  // 256 random bits, base64url
-
-  auto me = client->Get("/api/health/session", {{"Cookie", "other=1; " + pair}});
-  ASSERT_TRUE(me);
-  EXPECT_EQ(me->status, 200);
 }
 
 TEST_F(ApiConventions, StateChangingCallsFromAForeignOriginAreRefused) {

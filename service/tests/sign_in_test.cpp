@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "access/sessions.hpp"
+#include "auth/attempt_throttle.hpp"
 #include "auth/auth_routes.hpp"
 #include "auth/sign_in_form.hpp"
-#include "auth/sign_in_throttle.hpp"
 #include "core/passwords.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_service.hpp"
@@ -31,7 +31,8 @@ class SignIn : public ::testing::Test {
     fresh.password_hash = *hash_password(password);
     fresh.first_name = "Sam";
     fresh.last_name = "Site";
-    fresh.verified = false;  // sign-in does not wait for e-mail verification (yet)
+    fresh.verified = true;
+    fresh.onboarding_completed = true;
     return *server.storage().create_user(fresh);
   }
 
@@ -212,9 +213,9 @@ TEST(SignInForm, EmailAddresses) {
   EXPECT_EQ(normalise_email(" \tSite.Manager@Example.COM \n"), "site.manager@example.com");
 }
 
-TEST(SignInThrottle, CountsPerEmailAndPerAddressWithinTheWindow) {
+TEST(AttemptThrottle, CountsPerEmailAndPerAddressWithinTheWindow) {
   const ThrottleLimits limits{2, 3, std::chrono::minutes(15)};
-  SignInThrottle throttle(limits);
+  AttemptThrottle throttle(limits);
   const Instant start = Clock::now();
 
   EXPECT_TRUE(throttle.admit("a@x.io", "10.0.0.1", start).allowed);
@@ -231,8 +232,8 @@ TEST(SignInThrottle, CountsPerEmailAndPerAddressWithinTheWindow) {
   EXPECT_TRUE(throttle.admit("a@x.io", "10.0.0.2", start + std::chrono::minutes(15)).allowed);
 }
 
-TEST(SignInThrottle, SuccessForgivesTheEmailAndIsNotCountedForTheAddress) {
-  SignInThrottle throttle(ThrottleLimits{2, 2, std::chrono::minutes(15)});
+TEST(AttemptThrottle, SuccessForgivesTheEmailAndIsNotCountedForTheAddress) {
+  AttemptThrottle throttle(ThrottleLimits{2, 2, std::chrono::minutes(15)});
   const Instant now = Clock::now();
   EXPECT_TRUE(throttle.admit("a@x.io", "10.0.0.1", now).allowed);
   EXPECT_TRUE(throttle.admit("a@x.io", "10.0.0.1", now).allowed);

@@ -163,13 +163,15 @@ test('windows: page windows, aimed events, resize events and a close request the
   assert.equal(code, 0);
 });
 
-test("a reloaded page's listeners are forgotten: its close request closes at once", async (t) => {
+test("after a reload the new page's close listener takes the close request: the window hides", async (t) => {
   const host = startAgainstService({ suite: 'reload' });
   t.after(() => host.stop());
   await waitFor('the reloaded page', () => emitted(host, 'ostrel-test://reloaded'));
-  const { code } = await host.exited;
+  await waitFor('main to be hidden', () => findWindows(host.child.pid).length === 0);
+  assert.equal(host.child.exitCode, null, 'the application goes on with the window hidden');
+  assert.doesNotMatch(host.output(), /did not take the close request/, 'a stale listener answered for the page');
+  const { code } = await host.stop();
   assert.equal(code, 0, host.output());
-  assert.doesNotMatch(host.output(), /did not take the close request/, 'a stale listener held the close');
 });
 
 test('mail addresses and new-tab web links open in the desktop handler', async (t) => {

@@ -32,7 +32,7 @@ export async function startService({ binary = serviceBinary(), clientDir = clien
   const dataDir = mkdtempSync(join(tmpdir(), 'ostrel-e2e-'));
   const child = spawn(
     binary,
-    ['--data-dir', dataDir, '--listen', '127.0.0.1:0', '--seed-demo', '--client-dir', clientDir],
+    ['--data-dir', dataDir, '--listen', '127.0.0.1:0', '--seed-demo', '--outbox-page', '--client-dir', clientDir],
     { stdio: ['ignore', 'pipe', 'pipe'] }
   );
   let output = '';

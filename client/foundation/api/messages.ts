@@ -12,6 +12,9 @@ export interface ToastOptions {
 export const showSuccess = (text: string, options: ToastOptions = {}) => toast.success(text, options);
 export const showError = (text: string, options: ToastOptions = {}) => toast.error(text, options);
 export const showInfo = (text: string, options: ToastOptions = {}) => toast.info(text, options);
+/** A toast that stays while work runs; give its id to the outcome's toast to replace it. */
+export const showLoading = (text: string, options: ToastOptions = {}) => toast.loading(text, options);
+export const dismissToast = (id?: string | number) => toast.dismiss(id);
 
 function text(value: unknown): string | undefined {
   return typeof value === 'string' && value.trim() ? value : undefined;

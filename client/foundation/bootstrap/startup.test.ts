@@ -14,7 +14,8 @@ function hooks(): StartupHooks {
   return {
     startDesktopChrome: vi.fn(() => () => {}),
     checkForUpdates: vi.fn(async () => null),
-    startDesktopDeepLinks: vi.fn(async () => () => {})
+    startDesktopDeepLinks: vi.fn(async () => () => {}),
+    restoreSession: vi.fn(async () => {})
   };
 }
 
@@ -66,8 +67,9 @@ describe('startRootLayout', () => {
   it('in the mobile shell hides the mobile overlay once the session restore is done', async () => {
     (globalThis as Record<string, unknown>).__OSTREL_MOBILE__ = { isNativePlatform: () => true };
     const steps = hooks();
-    const started = startRootLayout(steps);
+    const started = startRootLayout(steps, { signedIn: true });
     await vi.advanceTimersByTimeAsync(200);
+    expect(steps.restoreSession).toHaveBeenCalledWith(true);
     expect(present('mobile-splash')).toBe(false);
     expect(steps.startDesktopDeepLinks).not.toHaveBeenCalled();
     started.stop();

@@ -4,13 +4,8 @@
 
 import { startDesktopChrome } from '$foundation/desktop/chrome';
 import { startDesktopDeepLinks } from '$foundation/platform/deep-links';
-import {
-  hideNativeSplash,
-  mobileAppUrlAction,
-  onAppUrlOpen,
-  restoreSession,
-  setSystemBarStyle
-} from '$foundation/platform/mobile';
+import { restoreSession } from '$foundation/auth/mobile-session';
+import { hideNativeSplash, mobileAppUrlAction, onAppUrlOpen, setSystemBarStyle } from '$foundation/platform/mobile';
 import { loadPage } from '$foundation/platform/navigation';
 import { isDesktop, isMobile } from '$foundation/platform/platform';
 import { initTheme, themeState, THEME_KEY, applyTheme } from '$foundation/theme/theme.svelte';
@@ -24,9 +19,11 @@ export interface StartupHooks {
   startDesktopChrome: () => () => void;
   checkForUpdates: (manual: boolean) => Promise<unknown>;
   startDesktopDeepLinks: () => Promise<() => void>;
+  /** Mobile only: brings back the device's session; told whether the page already has a user. */
+  restoreSession: (signedIn: boolean) => Promise<void>;
 }
 
-const defaultHooks: StartupHooks = { startDesktopChrome, checkForUpdates, startDesktopDeepLinks };
+const defaultHooks: StartupHooks = { startDesktopChrome, checkForUpdates, startDesktopDeepLinks, restoreSession };
 
 function logged(what: string): (error: unknown) => void {
   return (error) => console.error(`[startup] ${what}:`, error);
@@ -64,7 +61,10 @@ function listenForMobileLinks(stops: (() => void)[]): void {
 }
 
 /** Runs the start-up steps; returns whether this is the desktop build and how to stop listeners. */
-export function startRootLayout(hooks: StartupHooks = defaultHooks): { desktop: boolean; stop: () => void } {
+export function startRootLayout(
+  hooks: StartupHooks = defaultHooks,
+  session: { signedIn: boolean } = { signedIn: false }
+): { desktop: boolean; stop: () => void } {
   const stops: (() => void)[] = [];
   stops.push(initTheme());
   const desktop = isDesktop();
@@ -92,7 +92,8 @@ export function startRootLayout(hooks: StartupHooks = defaultHooks): { desktop: 
   }
 
   if (mobile) {
-    void restoreSession()
+    void hooks
+      .restoreSession(session.signedIn)
       .catch(logged('Session restore'))
       .finally(() => hideOverlay(MOBILE_SPLASH));
   } else {

@@ -383,8 +383,8 @@ export async function runSuite(
       return [];
     }
     case 'reload': {
-      // First load: a close listener that would keep the window open; then the page reloads.
-      // The listener must be gone with the old page, so the close request below closes at once.
+      // First load: a close listener that would answer nothing; then the page reloads. Only the
+      // new page's listeners may answer the close request below.
       if (sessionStorage.getItem('ostrel-test-reloaded') !== '1') {
         await listen('window://close-requested', () => {});
         sessionStorage.setItem('ostrel-test-reloaded', '1');

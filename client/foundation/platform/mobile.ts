@@ -26,8 +26,21 @@ export async function onAppUrlOpen(_handler: (url: string) => void): Promise<() 
   return () => {};
 }
 
-/** Restores the signed-in session from the device; the sign-in work fills this in. */
-export async function restoreSession(): Promise<void> {}
+/** The shell's preference store (device token); nothing is kept outside the shell. */
+export async function getPreference(_key: string): Promise<string | null> {
+  return null;
+}
+
+export async function setPreference(_key: string, _value: string): Promise<void> {}
+
+export async function removePreference(_key: string): Promise<void> {}
+
+/** Opens a page in the shell's in-app browser; rejects when there is none to open. */
+export async function openInAppBrowser(_url: string): Promise<void> {
+  throw new Error('No in-app browser in this build');
+}
+
+export async function closeInAppBrowser(): Promise<void> {}
 
 export type AppUrlAction = { kind: 'sign-in' } | { kind: 'route'; path: string } | { kind: 'ignore' };
 

@@ -6,8 +6,10 @@ export interface UpdateFound {
   rid: number;
   currentVersion: string;
   version: string;
-  date?: string;
-  body?: string;
+  /** The publication time (RFC 3339), when the release names one. */
+  date?: string | null;
+  /** The release notes, when there are any. */
+  body?: string | null;
   rawJson: Record<string, unknown>;
 }
 

@@ -7,6 +7,13 @@
 namespace ostrel::host {
 namespace {
 
+// The build setting OSTREL_UPDATER_PUBKEY; without it, the placeholder.
+#ifdef OSTREL_UPDATER_PUBKEY
+constexpr std::string_view kBuiltUpdaterPubkey = OSTREL_UPDATER_PUBKEY;
+#else
+constexpr std::string_view kBuiltUpdaterPubkey = kUpdaterPubkeyPlaceholder;
+#endif
+
 std::string without_trailing_slashes(std::string_view origin) {
   while (origin.ends_with('/')) {
     origin.remove_suffix(1);
@@ -74,7 +81,7 @@ Config make_config(std::string_view service_origin) {
   services.deep_link_schemes = {"ostrel"};
   services.shell_open = true;
   services.updater_endpoints = {config.service_origin + std::string(kUpdaterEndpointPath)};
-  services.updater_pubkey = std::string(kUpdaterPubkeyPlaceholder);
+  services.updater_pubkey = std::string(kBuiltUpdaterPubkey);
   return config;
 }
 

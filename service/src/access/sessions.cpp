@@ -1,10 +1,7 @@
 #include "access/sessions.hpp"
 
-#include <sodium.h>
-
-#include <array>
-
 #include "core/clock.hpp"
+#include "core/digests.hpp"
 #include "core/random_ids.hpp"
 #include "storage/storage.hpp"
 
@@ -15,19 +12,6 @@ namespace {
 // last_seen_at is only rewritten when it is older than this, so that reading pages does not
 // turn every request into a database write.
 constexpr auto kLastSeenResolution = std::chrono::minutes(5);
-
-// random_token() makes 43 base64url characters.
-bool has_token_form(std::string_view token) {
-  if (token.size() != 43) {
-    return false;
-  }
-  for (char c : token) {
-    if (!is_id_character(c)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -57,7 +41,7 @@ Result<StartedSession> Sessions::start(const std::string& user_id) {
 }
 
 Result<std::optional<SessionWithUser>> Sessions::resume(std::string_view token) {
-  if (!has_token_form(token)) {
+  if (!is_random_token(token)) {
     return std::optional<SessionWithUser>();
   }
   const Instant now = Clock::now();
@@ -78,20 +62,13 @@ Result<std::optional<SessionWithUser>> Sessions::resume(std::string_view token) 
 }
 
 Result<void> Sessions::end(std::string_view token) {
-  if (!has_token_form(token)) {
+  if (!is_random_token(token)) {
     return {};
   }
   return storage_.delete_session(hash_session_token(token));
 }
 
-std::string hash_session_token(std::string_view token) {
-  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(token.data()),
-                     token.size());
-  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
-  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-  return std::string(hex.data());
-}
+std::string hash_session_token(std::string_view token) { return sha256_hex(token); }
 
 std::string session_cookie(std::string_view token, std::chrono::seconds max_age) {
   return std::string(kSessionCookieName) + "=" + std::string(token) +
@@ -117,7 +94,7 @@ std::optional<std::string> session_token_from_cookies(std::string_view cookie_he
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
-    if (has_token_form(value)) {
+    if (is_random_token(value)) {
       return std::string(value);
     }
   }

@@ -39,11 +39,15 @@ std::filesystem::path default_client_dir() { return OSTREL_DEFAULT_CLIENT_DIR; }
 std::string usage_text() {
   return "Usage: ostrel-service --data-dir DIR [--listen 127.0.0.1:PORT] [--seed-demo]\n"
          "                      [--client-dir DIR] [--max-upload-bytes N] [--threads N]\n"
+         "                      [--outbox-page] [--no-local-identity]\n"
          "\n"
          "  --data-dir DIR          database, stored files, outbox and TLS certificate\n"
          "  --listen HOST:PORT      loopback address to serve HTTPS on (default 127.0.0.1:8443;\n"
          "                          port 0 picks a free port)\n"
          "  --seed-demo             create the demo account on first start\n"
+         "  --outbox-page           show sent mail (codes, reset links) at /outbox\n"
+         "  --no-local-identity     switch off the stand-in Google, Microsoft and Apple sign-in\n"
+         "                          pages at /auth/{provider}\n"
          "  --client-dir DIR        browser build of the web client to serve at /\n"
          "  --max-upload-bytes N    largest accepted upload (default 536870912)\n"
          "  --threads N             request threads, one per open connection (default 64)\n";
@@ -74,6 +78,10 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments
       command.help = true;
     } else if (name == "--seed-demo") {
       command.options.seed_demo = true;
+    } else if (name == "--outbox-page") {
+      command.options.outbox_page = true;
+    } else if (name == "--no-local-identity") {
+      command.options.local_identity = false;
     } else if (name == "--data-dir") {
       auto text = value();
       if (!text || text->empty()) {

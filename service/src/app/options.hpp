@@ -17,6 +17,10 @@ struct ServiceOptions {
   std::string host = "127.0.0.1";
   int port = 8443;  // 0: any free port
   bool seed_demo = false;
+  // The stand-in pages of the outside identity providers at /auth/{provider}.
+  bool local_identity = true;
+  // The pages that show sent mail at /outbox (for one machine and the end-to-end tests).
+  bool outbox_page = false;
   std::filesystem::path client_dir;
   BodyLimits limits;
   std::size_t worker_threads = 64;

@@ -43,6 +43,14 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
   if (auto swept = service->storage_->delete_expired_sessions(now_iso()); !swept) {
     return swept.error();
   }
+  if (auto swept = service->storage_->delete_expired_account_tokens(now_iso()); !swept) {
+    return swept.error();
+  }
+  auto code_hasher = CodeHasher::open(data_dir / "verification.key");
+  if (!code_hasher) {
+    return code_hasher.error();
+  }
+  service->code_hasher_ = std::make_unique<CodeHasher>(std::move(*code_hasher));
   service->sessions_ = std::make_unique<Sessions>(*service->storage_);
 
   auto files = FileStore::open(data_dir / "files");
@@ -60,10 +68,24 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
                        "; serving the API only");
   }
 
-  std::vector<Route> routes = all_routes(
-      RouteCatalogueDeps{FileRoutesDeps{*service->storage_, *service->files_, *service->authoriser_,
-                                        service->log_, options.limits.upload_bytes},
-                         AuthRoutesDeps{*service->storage_, *service->sessions_, service->log_}});
+  Storage& store = *service->storage_;
+  Log& log = service->log_;
+  AuthRoutesDeps auth{
+      store, *service->sessions_, *service->outbox_, service->origins_, *service->code_hasher_,
+      log};
+  auth.local_identity = options.local_identity;
+  std::vector<Route> routes = all_routes(RouteCatalogueDeps{
+      FileRoutesDeps{store, *service->files_, *service->authoriser_, log,
+                     options.limits.upload_bytes},
+      auth,
+      AccountRoutesDeps{store, *service->files_, log},
+      OnboardingRoutesDeps{store, log},
+      LayoutRoutesDeps{store, log},
+      ApplicationRoutesDeps{store, log},
+      DemoRoutesDeps{store, log},
+      options.outbox_page ? std::optional(OutboxPagesDeps{store, log}) : std::nullopt,
+      DesktopUpdateRoutesDeps{options.data_dir / "releases"},
+  });
   for (Route& route : extra_routes) {
     routes.push_back(std::move(route));
   }

@@ -14,6 +14,7 @@
 #include "access/sessions.hpp"
 #include "app/data_dir_lock.hpp"
 #include "app/options.hpp"
+#include "auth/code_hasher.hpp"
 #include "core/log.hpp"
 #include "files/file_store.hpp"
 #include "http/dispatcher.hpp"
@@ -65,6 +66,7 @@ class Service {
   std::unique_ptr<DataDirLock> lock_;
   TlsIdentity tls_;
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<CodeHasher> code_hasher_;
   std::unique_ptr<Sessions> sessions_;
   std::unique_ptr<FileStore> files_;
   std::unique_ptr<Outbox> outbox_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,24 @@ std::string random_token() {
                     sodium_base64_VARIANT_URLSAFE_NO_PADDING);
   sodium_memzero(bytes.data(), bytes.size());
   return std::string(text.data());
+}
+
+bool is_random_token(std::string_view text) {
+  if (text.size() != 43) {
+    return false;
+  }
+  for (char c : text) {
+    if (!is_id_character(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string random_code() {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(randombytes_uniform(1000000)));
+  return digits;
 }
 
 namespace {

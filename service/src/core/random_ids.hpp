@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ostrel::service {
 
@@ -17,6 +18,11 @@ std::string random_id(std::size_t length = kIdLength);
 
 // 256 random bits, base64url without padding (43 characters).
 std::string random_token();
+// Has the text the form random_token() makes? Checked before a token from outside is looked up.
+bool is_random_token(std::string_view text);
+
+// Six decimal digits, each equally likely: the codes people type from an e-mail.
+std::string random_code();
 
 // A password for generated accounts: 16 characters of the id alphabet (96 bits) followed by
 // `-`, an upper-case letter, a lower-case letter and a digit, so it meets the password rule.

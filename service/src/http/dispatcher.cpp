@@ -94,6 +94,13 @@ void Dispatcher::handle(const httplib::Request& request, httplib::Response& resp
   body.declared = declares_body(request);
   body.consumed = !body.declared;
   Reply reply = route(request, reader, body);
+  // API replies hold one user's data (or a failure about it); no cache keeps them unless a
+  // route says otherwise.
+  if (request.path.rfind("/api/", 0) == 0 &&
+      std::none_of(reply.headers.begin(), reply.headers.end(),
+                   [](const auto& header) { return header.first == "Cache-Control"; })) {
+    reply.with_header("Cache-Control", "no-store");
+  }
   if (!body.consumed && !body.started && reader != nullptr) {
     drain(request, *reader, body);
   }
@@ -121,17 +128,19 @@ Reply Dispatcher::route(const httplib::Request& request, const httplib::ContentR
   }
   const bool api = !segments->empty() && (*segments)[0] == "api";
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
-  if (!api) {
+  if (api && method == "OPTIONS") {
+    return preflight(request);
+  }
+
+  // Outside /api/ the table holds only the service's own pages, each at an exact path; every
+  // other path belongs to the client build.
+  auto lookup = routes_.find(method, *segments);
+  if (!api && lookup.outcome == RouteTable::Outcome::not_found) {
     if (method == "GET" && site_) {
       return site_->serve(raw_path);
     }
     return failure(404, text::kNotFound);
   }
-  if (method == "OPTIONS") {
-    return preflight(request);
-  }
-
-  auto lookup = routes_.find(method, *segments);
   if (lookup.outcome == RouteTable::Outcome::not_found) {
     return failure(404, text::kNotFound);
   }
@@ -179,8 +188,9 @@ Reply Dispatcher::route(const httplib::Request& request, const httplib::ContentR
   switch (route.body) {
     case BodyKind::none:
       break;
-    case BodyKind::json: {
-      Reply problem = read_json_body(request, reader, context, body);
+    case BodyKind::json:
+    case BodyKind::form: {
+      Reply problem = read_small_body(request, reader, route.body, context, body);
       if (problem.status != 200) {
         return problem;
       }
@@ -202,15 +212,16 @@ Reply Dispatcher::route(const httplib::Request& request, const httplib::ContentR
   return run_handler(route, context);
 }
 
-Reply Dispatcher::read_json_body(const httplib::Request& request,
-                                 const httplib::ContentReader* reader, RequestContext& context,
-                                 BodyState& body) const {
+Reply Dispatcher::read_small_body(const httplib::Request& request,
+                                  const httplib::ContentReader* reader, BodyKind kind,
+                                  RequestContext& context, BodyState& body) const {
   Reply ok;
   if (body.consumed || reader == nullptr) {
-    return ok;  // no body: context.body stays null
+    return ok;  // no body: context.body stays null, context.form empty
   }
+  const std::string_view invalid = kind == BodyKind::json ? text::kInvalidJson : text::kBadRequest;
   if (request.is_multipart_form_data()) {
-    return failure(400, text::kInvalidJson);
+    return failure(400, invalid);
   }
   if (request.get_header_value<std::uint64_t>("Content-Length") > limits_.json_bytes) {
     return failure(413, text::kBodyTooLarge);  // refused unread; handle() drains it
@@ -233,6 +244,14 @@ Reply Dispatcher::read_json_body(const httplib::Request& request,
   }
   if (!complete) {
     return failure(400, text::kBadRequest);
+  }
+  if (kind == BodyKind::form) {
+    auto fields = parse_form_fields(text);
+    if (!fields) {
+      return failure(400, invalid);
+    }
+    context.form = std::move(*fields);
+    return ok;
   }
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
     return ok;
@@ -304,6 +323,20 @@ void write_reply(Reply reply, httplib::Response& response) {
     response.set_header("Connection", "close");
   }
   if (reply.status == 204 || reply.status == 304) {
+    return;
+  }
+  if (reply.stream) {
+    // Each piece goes out as its own chunk the moment it is written. The library leaves
+    // text/event-stream uncompressed, so nothing holds pieces back to fill a buffer.
+    response.set_chunked_content_provider(
+        reply.content_type,
+        [stream = std::move(reply.stream)](std::size_t, httplib::DataSink& sink) {
+          stream([&sink](std::string_view piece) {
+            return piece.empty() || sink.write(piece.data(), piece.size());
+          });
+          sink.done();
+          return true;
+        });
     return;
   }
   // Every body goes out through a content provider, which the library never compresses. Its

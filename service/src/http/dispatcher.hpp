@@ -2,7 +2,8 @@
 
 // The one path every request takes: decode the path, find the route, check the Origin, let the
 // authoriser decide, read and parse the body within its limit, run the handler, and turn what
-// it returns (or throws) into the response. Paths outside /api/ go to the client build.
+// it returns (or throws) into the response. Paths outside /api/ go to the client build, except
+// the few exact paths of the service's own pages that the route table holds.
 
 #include <httplib.h>
 
@@ -54,8 +55,9 @@ class Dispatcher {
   Reply route(const httplib::Request& request, const httplib::ContentReader* reader,
               BodyState& body) const;
   Reply preflight(const httplib::Request& request) const;
-  Reply read_json_body(const httplib::Request& request, const httplib::ContentReader* reader,
-                       RequestContext& context, BodyState& body) const;
+  // A JSON or form body, read whole within the size limit and parsed into the context.
+  Reply read_small_body(const httplib::Request& request, const httplib::ContentReader* reader,
+                        BodyKind kind, RequestContext& context, BodyState& body) const;
   void drain(const httplib::Request& request, const httplib::ContentReader& reader,
              BodyState& body) const;
   Reply run_handler(const Route& route, RequestContext& context) const;

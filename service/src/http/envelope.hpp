@@ -3,6 +3,7 @@
 // What a handler returns: a status, headers and either a body or a file to stream. API replies
 // use the envelope {"success": true, ...} / {"success": false, "message": ..., "error": ...}.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,11 +15,19 @@
 
 namespace ostrel::service {
 
+// Sends one piece of a streamed body at once; false when the client has gone.
+using ChunkWriter = std::function<bool(std::string_view)>;
+// Produces a body while it is being sent (server-sent events, for example): writes each piece
+// as soon as it is ready. It runs after the handler has returned, on the request's thread, so it
+// must own (or outlive-safely reference) everything it uses.
+using StreamProducer = std::function<void(const ChunkWriter&)>;
+
 struct Reply {
   int status = 200;
   std::string content_type = "application/json";
   std::string body;
   std::shared_ptr<OpenFile> file;  // streamed instead of `body` when set
+  StreamProducer stream;           // sent in chunks instead of `body` when set
   std::vector<std::pair<std::string, std::string>> headers;
   // Set when the request body was left unread: the connection cannot carry another request.
   bool close_connection = false;

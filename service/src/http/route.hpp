@@ -31,6 +31,7 @@ enum class BodyKind {
   none,
   json,       // parsed once, limited in size
   multipart,  // streamed to the handler through RequestContext::upload
+  form,       // application/x-www-form-urlencoded (the service's own pages), limited in size
 };
 
 // A streamed multipart body.
@@ -65,8 +66,10 @@ struct RequestContext {
 
   nlohmann::json body;             // a BodyKind::json route's parsed body (null when empty)
   UploadSource* upload = nullptr;  // a BodyKind::multipart route's body
+  std::multimap<std::string, std::string, std::less<>> form;  // a BodyKind::form route's fields
 
   std::optional<std::string> query_value(std::string_view name) const;
+  std::optional<std::string> form_value(std::string_view name) const;
   // A path parameter, else the query value of the same name.
   std::optional<std::string> named_value(std::string_view name) const;
 };

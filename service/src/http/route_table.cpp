@@ -12,6 +12,14 @@ std::optional<std::string> RequestContext::query_value(std::string_view name) co
   return found->second;
 }
 
+std::optional<std::string> RequestContext::form_value(std::string_view name) const {
+  const auto found = form.find(name);
+  if (found == form.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
 std::optional<std::string> RequestContext::named_value(std::string_view name) const {
   const auto found = params.find(name);
   if (found != params.end()) {

@@ -81,4 +81,53 @@ std::string percent_encode(std::string_view text) {
   return out;
 }
 
+std::optional<std::multimap<std::string, std::string, std::less<>>> parse_form_fields(
+    std::string_view body) {
+  std::multimap<std::string, std::string, std::less<>> fields;
+  auto decode = [](std::string_view text) {
+    std::string spaced(text);
+    for (char& c : spaced) {
+      if (c == '+') {
+        c = ' ';
+      }
+    }
+    return percent_decode(spaced);
+  };
+  while (!body.empty()) {
+    const auto end = body.find('&');
+    const std::string_view pair = body.substr(0, end);
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+    if (pair.empty()) {
+      continue;
+    }
+    const auto equals = pair.find('=');
+    auto name = decode(pair.substr(0, equals));
+    auto value =
+        decode(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+    if (!name || !value) {
+      return std::nullopt;
+    }
+    fields.emplace(std::move(*name), std::move(*value));
+  }
+  return fields;
+}
+
+std::string with_query_parameter(std::string_view path, std::string_view name,
+                                 std::string_view value) {
+  const auto hash = path.find('#');
+  const std::string_view before = path.substr(0, hash);
+  const std::string_view fragment =
+      hash == std::string_view::npos ? std::string_view() : path.substr(hash);
+  const char joint = before.find('?') == std::string_view::npos       ? '?'
+                     : (before.back() == '?' || before.back() == '&') ? '\0'
+                                                                      : '&';
+  std::string out(before);
+  if (joint != '\0') {
+    out.push_back(joint);
+  }
+  out += percent_encode(name) + "=" + percent_encode(value);
+  out += fragment;
+  return out;
+}
+
 }  // namespace ostrel::service

@@ -3,6 +3,8 @@
 // Percent-decoding of request paths. Each path segment is decoded exactly once, after the path
 // has been split on '/', so an encoded "%2F" stays inside its segment.
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +21,15 @@ std::optional<std::vector<std::string>> decoded_path_segments(std::string_view r
 
 // Percent-encodes every byte outside the unreserved set (RFC 3986).
 std::string percent_encode(std::string_view text);
+
+// The fields of an application/x-www-form-urlencoded body ('+' is a space); nothing when an
+// escape is malformed.
+std::optional<std::multimap<std::string, std::string, std::less<>>> parse_form_fields(
+    std::string_view body);
+
+// `path` (a path with an optional query and fragment) with name=value added to its query,
+// before any fragment. Both are percent-encoded.
+std::string with_query_parameter(std::string_view path, std::string_view name,
+                                 std::string_view value);
 
 }  // namespace ostrel::service

@@ -16,6 +16,7 @@ Result<OutboxEntry> Outbox::send(const MailMessage& message) {
     entry.recipients += (entry.recipients.empty() ? "" : ",") + address;
   }
   entry.subject = message.subject;
+  entry.text = message.text;
   entry.created_at = to_iso(now);
   // Sortable by time in a directory listing; the id keeps names unique.
   std::string stamp = entry.created_at;

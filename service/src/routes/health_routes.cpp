@@ -1,18 +1,8 @@
 #include "routes/health_routes.hpp"
 
-namespace ostrel::service {
+#include "account/user_json.hpp"
 
-nlohmann::json user_json(const User& user) {
-  return {{"id", user.id},
-          {"email", user.email},
-          {"firstName", user.first_name},
-          {"lastName", user.last_name},
-          {"jobTitle", user.job_title},
-          {"phoneNumber", user.phone},
-          {"organisationId",
-           user.organisation_id ? nlohmann::json(*user.organisation_id) : nlohmann::json()},
-          {"verified", user.verified}};
-}
+namespace ostrel::service {
 
 std::vector<Route> health_routes() {
   return {

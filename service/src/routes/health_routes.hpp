@@ -11,6 +11,4 @@ namespace ostrel::service {
 
 std::vector<Route> health_routes();
 
-nlohmann::json user_json(const User& user);
-
 }  // namespace ostrel::service

@@ -14,6 +14,15 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   add(health_routes());
   add(file_routes(deps.files));
   add(auth_routes(deps.auth));
+  add(account_routes(deps.account));
+  add(onboarding_routes(deps.onboarding));
+  add(layout_routes(deps.layout));
+  add(application_routes(deps.applications));
+  add(demo_routes(deps.demo));
+  add(desktop_update_routes(deps.desktop_updates));
+  if (deps.outbox_pages) {
+    add(outbox_pages(*deps.outbox_pages));
+  }
   return routes;
 }
 

@@ -2,17 +2,32 @@
 
 // Gathers every feature's routes into the one route table. A feature adds its routes here.
 
+#include <optional>
 #include <vector>
 
+#include "account/account_routes.hpp"
+#include "applications/application_routes.hpp"
 #include "auth/auth_routes.hpp"
+#include "context/layout_routes.hpp"
+#include "demo/demo_routes.hpp"
 #include "files/file_routes.hpp"
 #include "http/route.hpp"
+#include "mail/outbox_pages.hpp"
+#include "onboarding/onboarding_routes.hpp"
+#include "updates/desktop_update_routes.hpp"
 
 namespace ostrel::service {
 
 struct RouteCatalogueDeps {
   FileRoutesDeps files;
   AuthRoutesDeps auth;
+  AccountRoutesDeps account;
+  OnboardingRoutesDeps onboarding;
+  LayoutRoutesDeps layout;
+  ApplicationRoutesDeps applications;
+  DemoRoutesDeps demo;
+  std::optional<OutboxPagesDeps> outbox_pages;  // only when the outbox pages are switched on
+  DesktopUpdateRoutesDeps desktop_updates = {};
 };
 
 std::vector<Route> all_routes(const RouteCatalogueDeps& deps);

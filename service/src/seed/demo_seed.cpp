@@ -47,6 +47,7 @@ Result<void> seed_demo(Storage& storage, std::ostream& out) {
   account.user.first_name = "Demo";
   account.user.last_name = "User";
   account.user.verified = true;
+  account.user.onboarding_completed = true;
   account.organisation_name = "Demo Organisation";
   account.project_name = "Demo Project";
   account.organisation_permissions = full_organisation_permissions();

@@ -120,6 +120,81 @@ CREATE TABLE outbox (
 );
 CREATE INDEX outbox_created ON outbox(created_at);
 )sql"},
+    // Accounts: verification, password reset, external sign-in, devices, the first-run profile,
+    // organisation profiles and applications to join them, the demo workspace of each user.
+    Migration{2, R"sql(
+ALTER TABLE users ADD COLUMN date_of_birth TEXT;
+ALTER TABLE users ADD COLUMN avatar_key TEXT;
+ALTER TABLE users ADD COLUMN avatar_type TEXT;
+ALTER TABLE users ADD COLUMN timezone TEXT;
+ALTER TABLE users ADD COLUMN onboarding_completed INTEGER NOT NULL DEFAULT 0
+  CHECK (onboarding_completed IN (0, 1));
+-- Accounts made before the first-run wizard existed have nothing left to set up.
+UPDATE users SET onboarding_completed = 1;
+
+ALTER TABLE organisations ADD COLUMN logo TEXT;
+ALTER TABLE organisations ADD COLUMN description TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN business_number TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN city TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN state TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN country TEXT NOT NULL DEFAULT '';
+CREATE INDEX organisations_name ON organisations(name COLLATE NOCASE);
+
+CREATE TABLE verification_codes (
+  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL,
+  expires_at TEXT NOT NULL,
+  failed_attempts INTEGER NOT NULL DEFAULT 0 CHECK (failed_attempts >= 0),
+  created_at TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX verification_codes_expiry ON verification_codes(expires_at);
+
+CREATE TABLE account_tokens (
+  token_hash TEXT PRIMARY KEY,
+  purpose TEXT NOT NULL CHECK (purpose IN ('password_reset', 'sign_in', 'device')),
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  expires_at TEXT,
+  created_at TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX account_tokens_user ON account_tokens(user_id, purpose);
+CREATE INDEX account_tokens_expiry ON account_tokens(expires_at);
+
+CREATE TABLE external_accounts (
+  provider TEXT NOT NULL CHECK (provider IN ('google', 'microsoft', 'apple')),
+  email TEXT NOT NULL CHECK (email = lower(email)),
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  last_used_at TEXT NOT NULL,
+  PRIMARY KEY (provider, email)
+) WITHOUT ROWID;
+CREATE INDEX external_accounts_user ON external_accounts(user_id, provider);
+
+CREATE TABLE organisation_applications (
+  id TEXT PRIMARY KEY,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  status TEXT NOT NULL CHECK (status IN ('pending', 'approved', 'rejected', 'revoked')),
+  message TEXT,
+  admin_response TEXT,
+  initiated_by_user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  project_id TEXT REFERENCES projects(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  reviewed_at TEXT
+);
+CREATE UNIQUE INDEX organisation_applications_pending
+  ON organisation_applications(organisation_id, user_id) WHERE status = 'pending';
+CREATE INDEX organisation_applications_user ON organisation_applications(user_id, created_at);
+
+CREATE TABLE demo_workspaces (
+  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL
+) WITHOUT ROWID;
+
+ALTER TABLE outbox ADD COLUMN text_body TEXT NOT NULL DEFAULT '';
+)sql"},
 };
 
 Result<int> current_version(sqlite::Connection& connection) {

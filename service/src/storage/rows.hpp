@@ -18,8 +18,12 @@ struct User {
   std::string job_title;
   std::string phone;
   bool verified = false;
-  std::optional<std::string> organisation_id;
+  std::optional<std::string> organisation_id;  // the active organisation
   std::string created_at;
+  std::optional<std::string> date_of_birth;  // YYYY-MM-DD
+  bool has_avatar = false;
+  bool onboarding_completed = false;
+  std::optional<std::string> timezone;
 };
 
 struct NewUser {
@@ -31,6 +35,7 @@ struct NewUser {
   std::string phone;
   bool verified = false;
   std::optional<std::string> organisation_id;
+  bool onboarding_completed = false;
 };
 
 struct Session {
@@ -48,12 +53,32 @@ struct SessionWithUser {
 
 enum class AccountType { host, guest };
 
+struct Address {
+  std::string city;
+  std::string state;
+  std::string country;
+};
+
 struct Organisation {
   std::string id;
   std::string name;
   AccountType account_type = AccountType::host;
   nlohmann::json settings = nlohmann::json::object();
   std::string created_at;
+  std::optional<std::string> logo;  // a stored image key or URL
+  std::string description;
+  std::string business_number;
+  Address address;
+};
+
+struct NewOrganisation {
+  std::string name;
+  AccountType account_type = AccountType::host;
+  nlohmann::json settings = nlohmann::json::object();
+  std::optional<std::string> logo;
+  std::string description;
+  std::string business_number;
+  Address address;
 };
 
 struct Project {
@@ -110,6 +135,67 @@ struct OutboxEntry {
   std::string subject;
   std::string file_name;  // inside the outbox directory
   std::string created_at;
+  std::string text;  // the plain-text body, for the outbox page
+};
+
+// A user's profile as the first-run wizard and the account settings change it.
+struct ProfileChange {
+  std::string first_name;
+  std::string last_name;
+  std::string job_title;
+  std::string phone;
+  bool complete_onboarding = false;
+};
+
+// The organisations and projects a user belongs to, for the application's header.
+struct MemberOrganisation {
+  Organisation organisation;
+  nlohmann::json permissions = nlohmann::json::object();
+};
+
+struct MemberProject {
+  Project project;
+  std::string organisation_name;
+};
+
+// An organisation as someone looking for one to join sees it.
+struct OrganisationSearch {
+  std::string name;             // part of the name, any letter case
+  std::string business_number;  // the whole number, spaces ignored
+  std::string country;          // the whole country name, any letter case
+  std::size_t limit = 20;
+};
+
+enum class ApplicationStatus { pending, approved, rejected, revoked };
+
+// A request to join an organisation, as its applicant sees it.
+struct Application {
+  std::string id;
+  std::string organisation_id;
+  std::string organisation_name;
+  std::string user_id;
+  ApplicationStatus status = ApplicationStatus::pending;
+  std::optional<std::string> message;
+  std::optional<std::string> admin_response;
+  std::string created_at;
+  std::optional<std::string> reviewed_at;
+};
+
+enum class JoinOutcome { applied, organisation_not_found, already_member, already_pending };
+
+// An account at an outside identity provider, linked to a user.
+struct ExternalAccount {
+  std::string provider;  // google, microsoft, apple
+  std::string email;
+  std::string name;
+  std::string user_id;
+  std::string last_used_at;
+};
+
+// The sample organisation and project made for a user by the demo set-up.
+struct DemoWorkspace {
+  std::string organisation_id;
+  std::string project_id;
 };
 
 }  // namespace ostrel::service

@@ -14,6 +14,7 @@
 
 #include "ostrel/result.hpp"
 #include "storage/connection_pool.hpp"
+#include "storage/demo_writer.hpp"
 #include "storage/rows.hpp"
 
 namespace ostrel::service {
@@ -35,6 +36,25 @@ struct DemoAccount {
 
 enum class DemoSeedOutcome { created, already_exists, database_not_empty };
 
+// What single-use account tokens (stored by their SHA-256 only) are for.
+enum class TokenPurpose { password_reset, sign_in, device };
+
+enum class CodeCheck { accepted, rejected };
+
+struct StoredAvatar {
+  std::string key;
+  std::string content_type;
+};
+
+// Who came back from an outside identity provider.
+struct ExternalSignIn {
+  std::string provider;
+  std::string email;  // lower-cased by the storage module
+  std::string name;
+  std::string first_name;  // for an account made now
+  std::string last_name;
+};
+
 class Storage {
  public:
   static Result<std::unique_ptr<Storage>> open(const std::filesystem::path& database_file,
@@ -46,6 +66,56 @@ class Storage {
   Result<std::optional<User>> find_user_by_email(const std::string& email);
   Result<std::optional<std::string>> password_hash_of(const std::string& user_id);
   Result<std::int64_t> count_users();
+  // Nothing when the e-mail is taken (also by a concurrent sign-up).
+  Result<std::optional<User>> create_user_if_new(const NewUser& user);
+  // Saves the profile; nothing when the user does not exist.
+  Result<std::optional<User>> update_profile(const std::string& user_id,
+                                             const ProfileChange& change);
+  Result<void> set_timezone(const std::string& user_id, const std::string& timezone);
+  // Records the avatar and returns the key of the one it replaced.
+  Result<std::optional<std::string>> set_avatar(const std::string& user_id,
+                                                const StoredAvatar& avatar);
+  Result<std::optional<std::string>> clear_avatar(const std::string& user_id);
+  Result<std::optional<StoredAvatar>> find_avatar(const std::string& user_id);
+
+  // E-mail verification codes, one per user (a new one replaces the old), by keyed hash.
+  Result<void> replace_verification_code(const std::string& user_id, const std::string& code_hash,
+                                         const std::string& expires_at);
+  // Checks a code in one transaction: a match within its lifetime and its allowance of failures
+  // uses it up and marks the address verified; a mismatch counts one failure.
+  Result<CodeCheck> check_verification_code(const std::string& user_id,
+                                            const std::string& candidate_hash,
+                                            const std::string& now, int allowed_failures);
+
+  // Single-use account tokens by their hash; `expires_at` absent for tokens that do not expire.
+  Result<void> create_account_token(TokenPurpose purpose, const std::string& token_hash,
+                                    const std::string& user_id,
+                                    const std::optional<std::string>& expires_at);
+  // The user a live token is for, leaving the token in place.
+  Result<std::optional<std::string>> find_account_token_user(TokenPurpose purpose,
+                                                             const std::string& token_hash,
+                                                             const std::string& now);
+  // Uses the token up: the user it was for, or nothing when it is unknown, used or expired.
+  Result<std::optional<std::string>> take_account_token(TokenPurpose purpose,
+                                                        const std::string& token_hash,
+                                                        const std::string& now);
+  // Replaces a device token by a new one; the user, or nothing for an unknown token.
+  Result<std::optional<std::string>> rotate_device_token(const std::string& old_hash,
+                                                         const std::string& new_hash);
+  // Uses the reset token up and, in the same transaction, sets the password, marks the address
+  // verified and ends every session and device token of that user. The user, or nothing.
+  Result<std::optional<std::string>> reset_password(const std::string& token_hash,
+                                                    const std::string& now,
+                                                    const std::string& password_hash);
+  // Codes and tokens past their lifetime.
+  Result<std::int64_t> delete_expired_account_tokens(const std::string& now);
+
+  // The user an outside identity provider vouches for: the one linked to that provider and
+  // address, else the account with that address (linked now), else a new verified account
+  // without a password.
+  Result<User> sign_in_externally(const ExternalSignIn& sign_in);
+  // The most recently used linked account of each provider.
+  Result<std::vector<ExternalAccount>> list_external_accounts(const std::string& user_id);
 
   // Sessions, by the SHA-256 of their token (the token itself is never stored).
   Result<void> create_session(const Session& session);
@@ -58,6 +128,9 @@ class Storage {
   // Organisations, projects and who belongs to them.
   Result<Organisation> create_organisation(const std::string& name, AccountType type,
                                            const nlohmann::json& settings);
+  Result<Organisation> create_organisation(const NewOrganisation& organisation);
+  Result<std::vector<MemberOrganisation>> list_member_organisations(const std::string& user_id);
+  Result<std::vector<MemberProject>> list_member_projects(const std::string& user_id);
   Result<std::optional<Organisation>> find_organisation(const std::string& id);
   Result<void> update_organisation_settings(const std::string& id, const nlohmann::json& settings);
   Result<void> put_organisation_member(const std::string& organisation_id,
@@ -98,9 +171,26 @@ class Storage {
   Result<std::string> next_number(const std::string& project_id, const std::string& prefix,
                                   int width = 3);
 
-  // Outbox of sent mail (the messages themselves are .eml files).
+  // Applications to join organisations.
+  // Organisations matching every criterion given, by name, leaving out those `user_id` belongs to.
+  Result<std::vector<Organisation>> search_organisations(const OrganisationSearch& search,
+                                                         const std::string& user_id);
+  Result<JoinOutcome> apply_to_join(const std::string& organisation_id, const std::string& user_id,
+                                    const std::optional<std::string>& message);
+  // The user's own applications, newest first.
+  Result<std::vector<Application>> list_applications_of(const std::string& user_id);
+
+  // Outbox of sent mail (the messages themselves are .eml files). The list leaves out the text.
   Result<void> add_outbox_entry(const OutboxEntry& entry);
   Result<std::vector<OutboxEntry>> list_outbox();
+  Result<std::optional<OutboxEntry>> find_outbox_entry(const std::string& id);
+
+  // The demo workspace a user was given, if it still exists.
+  Result<std::optional<DemoWorkspace>> find_demo_workspace(const std::string& user_id);
+  // Runs `build` in one write transaction with a writer bound to it and remembers the workspace
+  // it returns as the user's; nothing stays behind when build (or the commit) fails.
+  Result<DemoWorkspace> build_demo_workspace(
+      const std::string& user_id, const std::function<Result<DemoWorkspace>(DemoWriter&)>& build);
 
   // Creates the demo account, its host organisation and project in one transaction, but only
   // into a database without users.

@@ -3,6 +3,7 @@
 // Helpers shared by the storage implementation files (not part of the storage interface).
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,7 +69,17 @@ inline nlohmann::json parse_json_column(const std::string& text) {
 }
 
 inline constexpr std::string_view kUserColumns =
-    "id, email, first_name, last_name, job_title, phone, verified, organisation_id, created_at";
+    "id, email, first_name, last_name, job_title, phone, verified, organisation_id, created_at, "
+    "date_of_birth, avatar_key IS NOT NULL, onboarding_completed, timezone";
+
+// kUserColumns for a table named `alias`.
+inline std::string user_columns(std::string_view alias) {
+  const std::string a = std::string(alias) + ".";
+  return a + "id, " + a + "email, " + a + "first_name, " + a + "last_name, " + a + "job_title, " +
+         a + "phone, " + a + "verified, " + a + "organisation_id, " + a + "created_at, " + a +
+         "date_of_birth, " + a + "avatar_key IS NOT NULL, " + a + "onboarding_completed, " + a +
+         "timezone";
+}
 
 inline User read_user(const sqlite::Statement& row, int first = 0) {
   User user;
@@ -81,6 +92,10 @@ inline User read_user(const sqlite::Statement& row, int first = 0) {
   user.verified = row.column_int(first + 6) != 0;
   user.organisation_id = row.column_optional_text(first + 7);
   user.created_at = row.column_text(first + 8);
+  user.date_of_birth = row.column_optional_text(first + 9);
+  user.has_avatar = row.column_int(first + 10) != 0;
+  user.onboarding_completed = row.column_int(first + 11) != 0;
+  user.timezone = row.column_optional_text(first + 12);
   return user;
 }
 
@@ -89,23 +104,63 @@ inline Result<User> insert_user(sqlite::Connection& connection, const NewUser& u
                                 const std::string& email) {
   auto done = execute(connection,
                       "INSERT INTO users (id, email, password_hash, first_name, last_name, "
-                      "job_title, phone, verified, organisation_id, created_at) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      "job_title, phone, verified, organisation_id, created_at, "
+                      "onboarding_completed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       id, email, user.password_hash, user.first_name, user.last_name,
-                      user.job_title, user.phone, user.verified, user.organisation_id, created_at);
+                      user.job_title, user.phone, user.verified, user.organisation_id, created_at,
+                      user.onboarding_completed);
   if (!done) {
     return done.error();
   }
-  return User{id,         email,         user.first_name,      user.last_name, user.job_title,
-              user.phone, user.verified, user.organisation_id, created_at};
+  User created;
+  created.id = id;
+  created.email = email;
+  created.first_name = user.first_name;
+  created.last_name = user.last_name;
+  created.job_title = user.job_title;
+  created.phone = user.phone;
+  created.verified = user.verified;
+  created.organisation_id = user.organisation_id;
+  created.created_at = created_at;
+  created.onboarding_completed = user.onboarding_completed;
+  return created;
 }
 
 std::string account_type_text(AccountType type);
 
-Result<Organisation> insert_organisation(sqlite::Connection& connection, const std::string& name,
-                                         AccountType type, const nlohmann::json& settings);
+Result<Organisation> insert_organisation(sqlite::Connection& connection,
+                                         const NewOrganisation& organisation);
+Organisation read_organisation(const sqlite::Statement& row, int first = 0);
+// The columns read_organisation reads, for a table named `alias`.
+std::string organisation_columns(std::string_view alias);
+Project read_project(const sqlite::Statement& row, int first = 0);
+std::string project_columns(std::string_view alias);
 Result<Project> insert_project(sqlite::Connection& connection, const std::string& organisation_id,
                                const std::string& name, const nlohmann::json& fields);
 Result<Record> insert_record(sqlite::Connection& connection, const NewRecord& record);
+enum class MembershipScope { organisation, project };
+// Adds the member, or replaces the permission set of one already there.
+Result<void> insert_membership(sqlite::Connection& connection, MembershipScope scope,
+                               const std::string& scope_id, const std::string& user_id,
+                               const nlohmann::json& permissions);
+Result<std::string> take_next_number(sqlite::Connection& connection, const std::string& project_id,
+                                     const std::string& prefix, int width);
+
+// Runs `body` inside one write transaction on `connection`, committing only when it succeeds.
+template <class T, class Body>
+Result<T> in_write_transaction(sqlite::Connection& connection, Body body) {
+  auto transaction = sqlite::Transaction::begin(connection, sqlite::Transaction::Mode::write);
+  if (!transaction) {
+    return transaction.error();
+  }
+  Result<T> result = body();
+  if (!result) {
+    return result;
+  }
+  if (auto committed = transaction->commit(); !committed) {
+    return committed.error();
+  }
+  return result;
+}
 
 }  // namespace ostrel::service::storage_detail

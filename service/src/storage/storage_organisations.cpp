@@ -11,28 +11,6 @@ using namespace storage_detail;
 
 namespace {
 
-Organisation read_organisation(const sqlite::Statement& row) {
-  Organisation organisation;
-  organisation.id = row.column_text(0);
-  organisation.name = row.column_text(1);
-  organisation.account_type =
-      row.column_text(2) == "guest" ? AccountType::guest : AccountType::host;
-  organisation.settings = parse_json_column(row.column_text(3));
-  organisation.created_at = row.column_text(4);
-  return organisation;
-}
-
-Project read_project(const sqlite::Statement& row) {
-  Project project;
-  project.id = row.column_text(0);
-  project.organisation_id = row.column_text(1);
-  project.name = row.column_text(2);
-  project.archived_at = row.column_optional_text(3);
-  project.fields = parse_json_column(row.column_text(4));
-  project.created_at = row.column_text(5);
-  return project;
-}
-
 Membership read_membership(const sqlite::Statement& row) {
   return Membership{row.column_text(0), row.column_text(1), parse_json_column(row.column_text(2))};
 }
@@ -45,15 +23,67 @@ std::string account_type_text(AccountType type) {
   return type == AccountType::guest ? "guest" : "host";
 }
 
-Result<Organisation> insert_organisation(sqlite::Connection& connection, const std::string& name,
-                                         AccountType type, const nlohmann::json& settings) {
-  Organisation organisation{random_id(), name, type,
-                            settings.is_object() ? settings : nlohmann::json::object(), now_iso()};
-  auto done = execute(connection,
-                      "INSERT INTO organisations (id, name, account_type, settings, created_at) "
-                      "VALUES (?, ?, ?, ?, ?)",
-                      organisation.id, organisation.name, account_type_text(type),
-                      organisation.settings.dump(), organisation.created_at);
+std::string organisation_columns(std::string_view alias) {
+  const std::string a = std::string(alias) + ".";
+  return a + "id, " + a + "name, " + a + "account_type, " + a + "settings, " + a + "created_at, " +
+         a + "logo, " + a + "description, " + a + "business_number, " + a + "city, " + a +
+         "state, " + a + "country";
+}
+
+Organisation read_organisation(const sqlite::Statement& row, int first) {
+  Organisation organisation;
+  organisation.id = row.column_text(first);
+  organisation.name = row.column_text(first + 1);
+  organisation.account_type =
+      row.column_text(first + 2) == "guest" ? AccountType::guest : AccountType::host;
+  organisation.settings = parse_json_column(row.column_text(first + 3));
+  organisation.created_at = row.column_text(first + 4);
+  organisation.logo = row.column_optional_text(first + 5);
+  organisation.description = row.column_text(first + 6);
+  organisation.business_number = row.column_text(first + 7);
+  organisation.address = {row.column_text(first + 8), row.column_text(first + 9),
+                          row.column_text(first + 10)};
+  return organisation;
+}
+
+std::string project_columns(std::string_view alias) {
+  const std::string a = std::string(alias) + ".";
+  return a + "id, " + a + "organisation_id, " + a + "name, " + a + "archived_at, " + a +
+         "fields, " + a + "created_at";
+}
+
+Project read_project(const sqlite::Statement& row, int first) {
+  Project project;
+  project.id = row.column_text(first);
+  project.organisation_id = row.column_text(first + 1);
+  project.name = row.column_text(first + 2);
+  project.archived_at = row.column_optional_text(first + 3);
+  project.fields = parse_json_column(row.column_text(first + 4));
+  project.created_at = row.column_text(first + 5);
+  return project;
+}
+
+Result<Organisation> insert_organisation(sqlite::Connection& connection,
+                                         const NewOrganisation& fresh) {
+  Organisation organisation;
+  organisation.id = random_id();
+  organisation.name = fresh.name;
+  organisation.account_type = fresh.account_type;
+  organisation.settings = fresh.settings.is_object() ? fresh.settings : nlohmann::json::object();
+  organisation.created_at = now_iso();
+  organisation.logo = fresh.logo;
+  organisation.description = fresh.description;
+  organisation.business_number = fresh.business_number;
+  organisation.address = fresh.address;
+  auto done =
+      execute(connection,
+              "INSERT INTO organisations (id, name, account_type, settings, created_at, "
+              "logo, description, business_number, city, state, country) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              organisation.id, organisation.name, account_type_text(fresh.account_type),
+              organisation.settings.dump(), organisation.created_at, organisation.logo,
+              organisation.description, organisation.business_number, organisation.address.city,
+              organisation.address.state, organisation.address.country);
   if (!done) {
     return done.error();
   }
@@ -78,20 +108,44 @@ Result<Project> insert_project(sqlite::Connection& connection, const std::string
   return project;
 }
 
+Result<void> insert_membership(sqlite::Connection& connection, MembershipScope scope,
+                               const std::string& scope_id, const std::string& user_id,
+                               const nlohmann::json& permissions) {
+  if (scope == MembershipScope::organisation) {
+    return execute(connection,
+                   "INSERT INTO organisation_members (organisation_id, user_id, permissions, "
+                   "created_at) VALUES (?, ?, ?, ?) ON CONFLICT (organisation_id, user_id) "
+                   "DO UPDATE SET permissions = excluded.permissions",
+                   scope_id, user_id, permissions.dump(), now_iso());
+  }
+  return execute(connection,
+                 "INSERT INTO project_members (project_id, user_id, permissions, created_at) "
+                 "VALUES (?, ?, ?, ?) ON CONFLICT (project_id, user_id) "
+                 "DO UPDATE SET permissions = excluded.permissions",
+                 scope_id, user_id, permissions.dump(), now_iso());
+}
+
 }  // namespace storage_detail
 
 Result<Organisation> Storage::create_organisation(const std::string& name, AccountType type,
                                                   const nlohmann::json& settings) {
+  NewOrganisation organisation;
+  organisation.name = name;
+  organisation.account_type = type;
+  organisation.settings = settings;
+  return create_organisation(organisation);
+}
+
+Result<Organisation> Storage::create_organisation(const NewOrganisation& organisation) {
   auto connection = pool_->acquire();
-  return insert_organisation(*connection, name, type, settings);
+  return insert_organisation(*connection, organisation);
 }
 
 Result<std::optional<Organisation>> Storage::find_organisation(const std::string& id) {
   auto connection = pool_->acquire();
   return query_one<Organisation>(
-      *connection,
-      "SELECT id, name, account_type, settings, created_at FROM organisations WHERE id = ?",
-      read_organisation, id);
+      *connection, "SELECT " + organisation_columns("o") + " FROM organisations o WHERE o.id = ?",
+      [](const sqlite::Statement& row) { return read_organisation(row); }, id);
 }
 
 Result<void> Storage::update_organisation_settings(const std::string& id,
@@ -105,11 +159,8 @@ Result<void> Storage::put_organisation_member(const std::string& organisation_id
                                               const std::string& user_id,
                                               const nlohmann::json& permissions) {
   auto connection = pool_->acquire();
-  return execute(*connection,
-                 "INSERT INTO organisation_members (organisation_id, user_id, permissions, "
-                 "created_at) VALUES (?, ?, ?, ?) ON CONFLICT (organisation_id, user_id) "
-                 "DO UPDATE SET permissions = excluded.permissions",
-                 organisation_id, user_id, permissions.dump(), now_iso());
+  return insert_membership(*connection, MembershipScope::organisation, organisation_id, user_id,
+                           permissions);
 }
 
 Result<std::optional<Membership>> Storage::find_organisation_member(
@@ -121,6 +172,21 @@ Result<std::optional<Membership>> Storage::find_organisation_member(
                                read_membership, organisation_id, user_id);
 }
 
+Result<std::vector<MemberOrganisation>> Storage::list_member_organisations(
+    const std::string& user_id) {
+  auto connection = pool_->acquire();
+  return query_all<MemberOrganisation>(
+      *connection,
+      "SELECT " + organisation_columns("o") +
+          ", m.permissions FROM organisation_members m "
+          "JOIN organisations o ON o.id = m.organisation_id WHERE m.user_id = ? "
+          "ORDER BY o.name COLLATE NOCASE, o.id",
+      [](const sqlite::Statement& row) {
+        return MemberOrganisation{read_organisation(row), parse_json_column(row.column_text(11))};
+      },
+      user_id);
+}
+
 Result<Project> Storage::create_project(const std::string& organisation_id, const std::string& name,
                                         const nlohmann::json& fields) {
   auto connection = pool_->acquire();
@@ -129,10 +195,23 @@ Result<Project> Storage::create_project(const std::string& organisation_id, cons
 
 Result<std::optional<Project>> Storage::find_project(const std::string& id) {
   auto connection = pool_->acquire();
-  return query_one<Project>(*connection,
-                            "SELECT id, organisation_id, name, archived_at, fields, created_at "
-                            "FROM projects WHERE id = ?",
-                            read_project, id);
+  return query_one<Project>(
+      *connection, "SELECT " + project_columns("p") + " FROM projects p WHERE p.id = ?",
+      [](const sqlite::Statement& row) { return read_project(row); }, id);
+}
+
+Result<std::vector<MemberProject>> Storage::list_member_projects(const std::string& user_id) {
+  auto connection = pool_->acquire();
+  return query_all<MemberProject>(
+      *connection,
+      "SELECT " + project_columns("p") +
+          ", o.name FROM project_members m JOIN projects p ON p.id = m.project_id "
+          "JOIN organisations o ON o.id = p.organisation_id WHERE m.user_id = ? "
+          "ORDER BY o.name COLLATE NOCASE, p.name COLLATE NOCASE, p.id",
+      [](const sqlite::Statement& row) {
+        return MemberProject{read_project(row), row.column_text(6)};
+      },
+      user_id);
 }
 
 Result<void> Storage::set_project_archived(const std::string& id,
@@ -144,11 +223,7 @@ Result<void> Storage::set_project_archived(const std::string& id,
 Result<void> Storage::put_project_member(const std::string& project_id, const std::string& user_id,
                                          const nlohmann::json& permissions) {
   auto connection = pool_->acquire();
-  return execute(*connection,
-                 "INSERT INTO project_members (project_id, user_id, permissions, created_at) "
-                 "VALUES (?, ?, ?, ?) ON CONFLICT (project_id, user_id) "
-                 "DO UPDATE SET permissions = excluded.permissions",
-                 project_id, user_id, permissions.dump(), now_iso());
+  return insert_membership(*connection, MembershipScope::project, project_id, user_id, permissions);
 }
 
 Result<std::optional<Membership>> Storage::find_project_member(const std::string& project_id,

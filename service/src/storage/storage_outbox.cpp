@@ -10,10 +10,10 @@ using namespace storage_detail;
 Result<void> Storage::add_outbox_entry(const OutboxEntry& entry) {
   auto connection = pool_->acquire();
   return execute(*connection,
-                 "INSERT INTO outbox (id, sender, recipients, subject, file_name, created_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 "INSERT INTO outbox (id, sender, recipients, subject, file_name, created_at, "
+                 "text_body) VALUES (?, ?, ?, ?, ?, ?, ?)",
                  entry.id, entry.sender, entry.recipients, entry.subject, entry.file_name,
-                 entry.created_at);
+                 entry.created_at, entry.text);
 }
 
 Result<std::vector<OutboxEntry>> Storage::list_outbox() {
@@ -21,11 +21,26 @@ Result<std::vector<OutboxEntry>> Storage::list_outbox() {
   return query_all<OutboxEntry>(
       *connection,
       "SELECT id, sender, recipients, subject, file_name, created_at FROM outbox "
-      "ORDER BY created_at DESC, id",
+      "ORDER BY created_at DESC, rowid DESC",
       [](const sqlite::Statement& row) {
         return OutboxEntry{row.column_text(0), row.column_text(1), row.column_text(2),
-                           row.column_text(3), row.column_text(4), row.column_text(5)};
+                           row.column_text(3), row.column_text(4), row.column_text(5),
+                           std::string()};
       });
+}
+
+Result<std::optional<OutboxEntry>> Storage::find_outbox_entry(const std::string& id) {
+  auto connection = pool_->acquire();
+  return query_one<OutboxEntry>(
+      *connection,
+      "SELECT id, sender, recipients, subject, file_name, created_at, text_body FROM outbox "
+      "WHERE id = ?",
+      [](const sqlite::Statement& row) {
+        return OutboxEntry{row.column_text(0), row.column_text(1), row.column_text(2),
+                           row.column_text(3), row.column_text(4), row.column_text(5),
+                           row.column_text(6)};
+      },
+      id);
 }
 
 }  // namespace ostrel::service

@@ -108,9 +108,16 @@ Result<bool> Storage::delete_record(const std::string& id) {
 Result<std::string> Storage::next_number(const std::string& project_id, const std::string& prefix,
                                          int width) {
   auto connection = pool_->acquire();
+  return take_next_number(*connection, project_id, prefix, width);
+}
+
+namespace storage_detail {
+
+Result<std::string> take_next_number(sqlite::Connection& connection, const std::string& project_id,
+                                     const std::string& prefix, int width) {
   // One statement, so the read and the increment cannot interleave with another caller's.
   auto number = query_one<std::int64_t>(
-      *connection,
+      connection,
       "INSERT INTO sequences (project_id, prefix, next_number) VALUES (?, ?, 2) "
       "ON CONFLICT (project_id, prefix) DO UPDATE SET next_number = next_number + 1 "
       "RETURNING next_number - 1",
@@ -126,5 +133,7 @@ Result<std::string> Storage::next_number(const std::string& project_id, const st
                 static_cast<long long>(**number));
   return prefix + "-" + digits;
 }
+
+}  // namespace storage_detail
 
 }  // namespace ostrel::service

@@ -44,6 +44,102 @@ Result<User> Storage::create_user(const NewUser& user) {
   return created;
 }
 
+Result<std::optional<User>> Storage::create_user_if_new(const NewUser& user) {
+  auto connection = pool_->acquire();
+  const std::string email = lower_case_email(user.email);
+  return in_write_transaction<std::optional<User>>(
+      *connection, [&]() -> Result<std::optional<User>> {
+        auto existing = query_one<int>(
+            *connection, "SELECT 1 FROM users WHERE email = ?",
+            [](const sqlite::Statement&) { return 1; }, email);
+        if (!existing) {
+          return existing.error();
+        }
+        if (*existing) {
+          return std::optional<User>();
+        }
+        auto created = insert_user(*connection, user, random_id(), now_iso(), email);
+        if (!created) {
+          return created.error();
+        }
+        return std::optional<User>(std::move(*created));
+      });
+}
+
+Result<std::optional<User>> Storage::update_profile(const std::string& user_id,
+                                                    const ProfileChange& change) {
+  auto connection = pool_->acquire();
+  // A profile saved without `complete` never takes a finished set-up back.
+  auto done = execute(*connection,
+                      "UPDATE users SET first_name = ?, last_name = ?, job_title = ?, phone = ?, "
+                      "onboarding_completed = max(onboarding_completed, ?) WHERE id = ?",
+                      change.first_name, change.last_name, change.job_title, change.phone,
+                      change.complete_onboarding, user_id);
+  if (!done) {
+    return done.error();
+  }
+  return query_one<User>(
+      *connection, "SELECT " + std::string(kUserColumns) + " FROM users WHERE id = ?",
+      [](const sqlite::Statement& row) { return read_user(row); }, user_id);
+}
+
+Result<void> Storage::set_timezone(const std::string& user_id, const std::string& timezone) {
+  auto connection = pool_->acquire();
+  return execute(*connection, "UPDATE users SET timezone = ? WHERE id = ?", timezone, user_id);
+}
+
+namespace {
+
+// Sets (or, without a value, clears) the avatar and returns the key it replaced, in one
+// transaction so that two changes at once cannot both miss the file they replaced.
+Result<std::optional<std::string>> replace_avatar(sqlite::Connection& connection,
+                                                  const std::string& user_id,
+                                                  const std::optional<StoredAvatar>& avatar) {
+  return in_write_transaction<std::optional<std::string>>(
+      connection, [&]() -> Result<std::optional<std::string>> {
+        auto previous = query_one<std::optional<std::string>>(
+            connection, "SELECT avatar_key FROM users WHERE id = ?",
+            [](const sqlite::Statement& row) { return row.column_optional_text(0); }, user_id);
+        if (!previous) {
+          return previous.error();
+        }
+        const std::optional<std::string> key = avatar ? std::optional(avatar->key) : std::nullopt;
+        const std::optional<std::string> type =
+            avatar ? std::optional(avatar->content_type) : std::nullopt;
+        if (auto done =
+                execute(connection, "UPDATE users SET avatar_key = ?, avatar_type = ? WHERE id = ?",
+                        key, type, user_id);
+            !done) {
+          return done.error();
+        }
+        return previous->value_or(std::nullopt);
+      });
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> Storage::set_avatar(const std::string& user_id,
+                                                       const StoredAvatar& avatar) {
+  auto connection = pool_->acquire();
+  return replace_avatar(*connection, user_id, avatar);
+}
+
+Result<std::optional<std::string>> Storage::clear_avatar(const std::string& user_id) {
+  auto connection = pool_->acquire();
+  return replace_avatar(*connection, user_id, std::nullopt);
+}
+
+Result<std::optional<StoredAvatar>> Storage::find_avatar(const std::string& user_id) {
+  auto connection = pool_->acquire();
+  return query_one<StoredAvatar>(
+      *connection,
+      "SELECT avatar_key, avatar_type FROM users WHERE id = ? AND avatar_key IS NOT NULL",
+      [](const sqlite::Statement& row) {
+        return StoredAvatar{row.column_text(0), row.column_text(1)};
+      },
+      user_id);
+}
+
 Result<std::optional<User>> Storage::find_user(const std::string& id) {
   auto connection = pool_->acquire();
   return query_one<User>(
@@ -94,10 +190,10 @@ Result<std::optional<SessionWithUser>> Storage::find_live_session(const std::str
   auto connection = pool_->acquire();
   return query_one<SessionWithUser>(
       *connection,
-      "SELECT s.token_hash, s.user_id, s.created_at, s.expires_at, s.last_seen_at, u.id, "
-      "u.email, u.first_name, u.last_name, u.job_title, u.phone, u.verified, u.organisation_id, "
-      "u.created_at FROM sessions s JOIN users u ON u.id = s.user_id "
-      "WHERE s.token_hash = ? AND s.expires_at > ?",
+      "SELECT s.token_hash, s.user_id, s.created_at, s.expires_at, s.last_seen_at, " +
+          user_columns("u") +
+          " FROM sessions s JOIN users u ON u.id = s.user_id "
+          "WHERE s.token_hash = ? AND s.expires_at > ?",
       [](const sqlite::Statement& row) {
         return SessionWithUser{read_session(row), read_user(row, 5)};
       },
@@ -149,8 +245,9 @@ Result<DemoSeedOutcome> Storage::seed_demo(const DemoAccount& account) {
     return DemoSeedOutcome::database_not_empty;
   }
 
-  auto organisation = insert_organisation(*connection, account.organisation_name, AccountType::host,
-                                          nlohmann::json::object());
+  NewOrganisation fresh;
+  fresh.name = account.organisation_name;
+  auto organisation = insert_organisation(*connection, fresh);
   if (!organisation) {
     return organisation.error();
   }
@@ -166,18 +263,13 @@ Result<DemoSeedOutcome> Storage::seed_demo(const DemoAccount& account) {
   if (!project) {
     return project.error();
   }
-  if (auto done =
-          execute(*connection,
-                  "INSERT INTO organisation_members (organisation_id, user_id, "
-                  "permissions, created_at) VALUES (?, ?, ?, ?)",
-                  organisation->id, created_user->id, account.organisation_permissions.dump(), now);
+  if (auto done = insert_membership(*connection, MembershipScope::organisation, organisation->id,
+                                    created_user->id, account.organisation_permissions);
       !done) {
     return done.error();
   }
-  if (auto done = execute(*connection,
-                          "INSERT INTO project_members (project_id, user_id, permissions, "
-                          "created_at) VALUES (?, ?, ?, ?)",
-                          project->id, created_user->id, account.project_permissions.dump(), now);
+  if (auto done = insert_membership(*connection, MembershipScope::project, project->id,
+                                    created_user->id, account.project_permissions);
       !done) {
     return done.error();
   }

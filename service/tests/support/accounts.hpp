@@ -1,6 +1,6 @@
 #pragma once
 
-// The test-support API for people and places: until the sign-in routes exist, tests make users,
+// The test-support API for people and places: tests that are not about signing in make users,
 // organisations, projects, memberships and sessions straight through the storage module.
 
 #include <string>

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "access/sessions.hpp"
-
 namespace ostrel::service::testing {
 
 TestService::TestService(const std::filesystem::path& data_dir, TestServiceConfig config) {
@@ -13,7 +11,9 @@ TestService::TestService(const std::filesystem::path& data_dir, TestServiceConfi
   options.client_dir = config.client_dir.value_or(data_dir / "no-client-build");
   options.limits.upload_bytes = config.max_upload_bytes;
   options.worker_threads = 8;
-  auto opened = Service::open(options, test_routes(*this), log_);
+  options.local_identity = config.local_identity;
+  options.outbox_page = config.outbox_page;
+  auto opened = Service::open(options, test_routes(), log_);
   if (!opened) {
     throw std::runtime_error("service did not open: " + opened.error().message);
   }
@@ -42,18 +42,8 @@ std::unique_ptr<httplib::SSLClient> TestService::client() const {
   return client;
 }
 
-std::vector<Route> test_routes(TestService& owner) {
-  TestService* self = &owner;
+std::vector<Route> test_routes() {
   return {
-      Route{"POST", "/api/test/sign-in", Access::anyone, std::nullopt, false, BodyKind::json,
-            [self](RequestContext& context) {
-              auto started = self->sessions().start(context.body.value("userId", std::string()));
-              if (!started) {
-                return failure(400, started.error().message);
-              }
-              return success().with_header(
-                  "Set-Cookie", session_cookie(started->token, self->sessions().lifetime()));
-            }},
       Route{"POST", "/api/test/echo", Access::signed_in, std::nullopt, false, BodyKind::json,
             [](RequestContext& context) {
               return success({{"received", context.body}});

@@ -22,6 +22,8 @@ struct TestServiceConfig {
   std::uint64_t max_upload_bytes = 1024 * 1024;
   // Without a client build the service serves the API only.
   std::optional<std::filesystem::path> client_dir;
+  bool local_identity = true;
+  bool outbox_page = false;
 };
 
 class TestService {
@@ -37,6 +39,7 @@ class TestService {
   Storage& storage() { return service_->storage(); }
   Sessions& sessions() { return service_->sessions(); }
   std::string cert_path() const { return service_->tls_paths().cert.string(); }
+  std::filesystem::path database_path() const { return service_->options().data_dir / "ostrel.db"; }
   std::string origin() const { return "https://localhost:" + std::to_string(port()); }
   std::string log_text() const { return log_.str(); }
 
@@ -50,8 +53,8 @@ class TestService {
   std::thread thread_;
 };
 
-// Routes only the tests register: sign-in (until the authentication routes exist), a JSON
-// echo, a failing handler, and one route of each access level.
-std::vector<Route> test_routes(TestService& owner);
+// Routes only the tests register: a JSON echo, a failing handler, and one route of each access
+// level.
+std::vector<Route> test_routes();
 
 }  // namespace ostrel::service::testing

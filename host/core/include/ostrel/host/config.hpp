@@ -14,7 +14,8 @@ namespace ostrel::host {
 
 // Base64 of a two-line minisign public key text ("untrusted comment: minisign public key <id>"
 // and the key line). The key was made from random bytes with no secret half kept anywhere, so no
-// update can verify against it until the real signing key replaces this value.
+// update can verify against it: the build setting OSTREL_UPDATER_PUBKEY (which defaults to this
+// value) carries the real signing key.
 inline constexpr std::string_view kUpdaterPubkeyPlaceholder =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgODA5RjM3NkQzMEI5MTAwQwpSV1FNRUxrd2JU"
     "ZWZnUEFVZHFYZVhDWWRYMlZhUFdCaTRsNWp5YmpvbzlRdTZ3U0ZQVFlOa0pGdQo=";

@@ -1,8 +1,9 @@
 #pragma once
 
-// Limits password guessing: sign-in attempts are counted per e-mail address and per client
-// address over a sliding window. The counts live in memory, so a restart forgets them; one
-// process serves one data directory, so nothing else needs to see them.
+// Limits guessing and mail flooding: attempts (sign-ins, code checks, mails sent) are counted
+// per e-mail address and per client address over a sliding window. The counts live in memory,
+// so a restart forgets them; one process serves one data directory, so nothing else needs to
+// see them.
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@ struct ThrottleLimits {
   int per_email = 10;
   // Every browser of this machine reaches the service from the loopback address, so the
   // address limit is set higher than one account's: one mistyping user must not lock out all.
+  // Zero: no limit per address.
   int per_address = 50;
   std::chrono::seconds window = std::chrono::minutes(15);
 };
@@ -29,9 +31,9 @@ struct Admission {
   std::chrono::seconds retry_after{0};  // when refused: until the oldest counted attempt ages out
 };
 
-class SignInThrottle {
+class AttemptThrottle {
  public:
-  explicit SignInThrottle(ThrottleLimits limits = {}) : limits_(limits) {}
+  explicit AttemptThrottle(ThrottleLimits limits = {}) : limits_(limits) {}
 
   // Counts an attempt for the e-mail and the address, unless either has used up its attempts in
   // the window: then it is refused and nothing is counted. Counting before the password is

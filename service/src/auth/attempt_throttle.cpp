@@ -1,4 +1,4 @@
-#include "auth/sign_in_throttle.hpp"
+#include "auth/attempt_throttle.hpp"
 
 namespace ostrel::service {
 
@@ -13,7 +13,7 @@ std::string address_key(std::string_view address) { return "address:" + std::str
 
 }  // namespace
 
-SignInThrottle::Attempts& SignInThrottle::attempts_of(const std::string& key, Instant now) {
+AttemptThrottle::Attempts& AttemptThrottle::attempts_of(const std::string& key, Instant now) {
   Attempts& attempts = attempts_[key];
   while (!attempts.empty() && now - attempts.front() >= limits_.window) {
     attempts.pop_front();
@@ -21,7 +21,7 @@ SignInThrottle::Attempts& SignInThrottle::attempts_of(const std::string& key, In
   return attempts;
 }
 
-void SignInThrottle::forget_idle(Instant now) {
+void AttemptThrottle::forget_idle(Instant now) {
   for (auto it = attempts_.begin(); it != attempts_.end();) {
     if (it->second.empty() || now - it->second.back() >= limits_.window) {
       it = attempts_.erase(it);
@@ -31,7 +31,7 @@ void SignInThrottle::forget_idle(Instant now) {
   }
 }
 
-Admission SignInThrottle::admit(std::string_view email, std::string_view address, Instant now) {
+Admission AttemptThrottle::admit(std::string_view email, std::string_view address, Instant now) {
   std::lock_guard lock(mutex_);
   if (attempts_.size() >= kSweepAt) {
     forget_idle(now);
@@ -41,7 +41,7 @@ Admission SignInThrottle::admit(std::string_view email, std::string_view address
 
   Admission admission;
   auto refuse_when_full = [&](const Attempts& attempts, int limit) {
-    if (static_cast<int>(attempts.size()) < limit) {
+    if (limit <= 0 || static_cast<int>(attempts.size()) < limit) {
       return;
     }
     admission.allowed = false;
@@ -58,7 +58,7 @@ Admission SignInThrottle::admit(std::string_view email, std::string_view address
   return admission;
 }
 
-void SignInThrottle::succeeded(std::string_view email, std::string_view address) {
+void AttemptThrottle::succeeded(std::string_view email, std::string_view address) {
   std::lock_guard lock(mutex_);
   attempts_.erase(email_key(email));
   if (auto found = attempts_.find(address_key(address));

@@ -1,0 +1,17 @@
+#pragma once
+
+// Small text helpers for values people type into forms.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ostrel::service {
+
+// Without leading and trailing spaces, tabs and line breaks.
+std::string trimmed(std::string_view text);
+
+// Characters as people count them (UTF-8 sequences); a stray byte counts as one.
+std::size_t character_count(std::string_view text);
+
+}  // namespace ostrel::service

@@ -1,0 +1,40 @@
+#pragma once
+
+// The demo set-up as a table of fourteen steps. Each step names what it is doing and lists the
+// work done for it; a module that has sample records to add puts its function into the list
+// of the step it belongs to. Every function writes through the DemoWriter, inside the one
+// transaction that the whole set-up runs in.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ostrel/result.hpp"
+#include "storage/demo_writer.hpp"
+
+namespace ostrel::service {
+
+// What the steps have made so far, for the steps after them.
+struct DemoContext {
+  DemoWriter& writer;
+  const User& user;
+  std::string today;  // YYYY-MM-DD, the day the set-up runs
+  std::string organisation_id;
+  std::string project_id;
+  std::vector<User> people;                 // the sample team
+  std::vector<Record> directory_companies;  // the sample subcontractors
+};
+
+using DemoWork = std::function<Result<void>(DemoContext&)>;
+
+struct DemoStep {
+  std::string_view title;
+  std::vector<DemoWork> work;  // empty: the modules of this step add their samples later
+};
+
+inline constexpr std::size_t kDemoStepCount = 14;
+
+std::vector<DemoStep> demo_steps();
+
+}  // namespace ostrel::service

@@ -1,0 +1,37 @@
+#pragma once
+
+// The writes the demo set-up makes, all inside the one transaction the storage module holds
+// open for it (Storage::build_demo_workspace), so a failed set-up leaves nothing behind.
+
+#include <string>
+
+#include "ostrel/result.hpp"
+#include "storage/rows.hpp"
+
+namespace ostrel::service {
+
+class DemoWriter {
+ public:
+  virtual ~DemoWriter() = default;
+
+  virtual Result<Organisation> create_organisation(const NewOrganisation& organisation) = 0;
+  // Fails when the e-mail is taken.
+  virtual Result<User> create_user(const NewUser& user) = 0;
+  virtual Result<void> put_organisation_member(const std::string& organisation_id,
+                                               const std::string& user_id,
+                                               const nlohmann::json& permissions) = 0;
+  virtual Result<Project> create_project(const std::string& organisation_id,
+                                         const std::string& name, const nlohmann::json& fields) = 0;
+  virtual Result<void> put_project_member(const std::string& project_id, const std::string& user_id,
+                                          const nlohmann::json& permissions) = 0;
+  virtual Result<Record> create_record(const NewRecord& record) = 0;
+  virtual Result<std::string> next_number(const std::string& project_id, const std::string& prefix,
+                                          int width) = 0;
+  // Makes the organisation the user's active one unless the user already has one.
+  virtual Result<void> activate_organisation_if_none(const std::string& user_id,
+                                                     const std::string& organisation_id) = 0;
+  // True when the user has a demo workspace already (another set-up may have just made one).
+  virtual Result<bool> has_demo_workspace(const std::string& user_id) = 0;
+};
+
+}  // namespace ostrel::service

@@ -1,0 +1,110 @@
+// The demo workspace: the writer the demo set-up uses inside its one transaction, and which
+// workspace belongs to which user.
+
+#include "core/clock.hpp"
+#include "core/random_ids.hpp"
+#include "storage/storage.hpp"
+#include "storage/storage_internal.hpp"
+
+namespace ostrel::service {
+
+using namespace storage_detail;
+
+namespace {
+
+class TransactionDemoWriter final : public DemoWriter {
+ public:
+  explicit TransactionDemoWriter(sqlite::Connection& connection) : connection_(connection) {}
+
+  Result<Organisation> create_organisation(const NewOrganisation& organisation) override {
+    return insert_organisation(connection_, organisation);
+  }
+
+  Result<User> create_user(const NewUser& user) override {
+    return insert_user(connection_, user, random_id(), now_iso(), lower_case_email(user.email));
+  }
+
+  Result<void> put_organisation_member(const std::string& organisation_id,
+                                       const std::string& user_id,
+                                       const nlohmann::json& permissions) override {
+    return insert_membership(connection_, MembershipScope::organisation, organisation_id, user_id,
+                             permissions);
+  }
+
+  Result<Project> create_project(const std::string& organisation_id, const std::string& name,
+                                 const nlohmann::json& fields) override {
+    return insert_project(connection_, organisation_id, name, fields);
+  }
+
+  Result<void> put_project_member(const std::string& project_id, const std::string& user_id,
+                                  const nlohmann::json& permissions) override {
+    return insert_membership(connection_, MembershipScope::project, project_id, user_id,
+                             permissions);
+  }
+
+  Result<Record> create_record(const NewRecord& record) override {
+    return insert_record(connection_, record);
+  }
+
+  Result<std::string> next_number(const std::string& project_id, const std::string& prefix,
+                                  int width) override {
+    return take_next_number(connection_, project_id, prefix, width);
+  }
+
+  Result<void> activate_organisation_if_none(const std::string& user_id,
+                                             const std::string& organisation_id) override {
+    return execute(connection_,
+                   "UPDATE users SET organisation_id = ? WHERE id = ? AND organisation_id IS NULL",
+                   organisation_id, user_id);
+  }
+
+  Result<bool> has_demo_workspace(const std::string& user_id) override {
+    auto found = query_one<int>(
+        connection_, "SELECT 1 FROM demo_workspaces WHERE user_id = ?",
+        [](const sqlite::Statement&) { return 1; }, user_id);
+    if (!found) {
+      return found.error();
+    }
+    return found->has_value();
+  }
+
+ private:
+  sqlite::Connection& connection_;
+};
+
+}  // namespace
+
+Result<std::optional<DemoWorkspace>> Storage::find_demo_workspace(const std::string& user_id) {
+  auto connection = pool_->acquire();
+  return query_one<DemoWorkspace>(
+      *connection, "SELECT organisation_id, project_id FROM demo_workspaces WHERE user_id = ?",
+      [](const sqlite::Statement& row) {
+        return DemoWorkspace{row.column_text(0), row.column_text(1)};
+      },
+      user_id);
+}
+
+Result<DemoWorkspace> Storage::build_demo_workspace(
+    const std::string& user_id, const std::function<Result<DemoWorkspace>(DemoWriter&)>& build) {
+  auto connection = pool_->acquire();
+  return in_write_transaction<DemoWorkspace>(*connection, [&]() -> Result<DemoWorkspace> {
+    TransactionDemoWriter writer(*connection);
+    auto workspace = build(writer);
+    if (!workspace) {
+      return workspace;
+    }
+    auto remembered =
+        execute(*connection,
+                "INSERT INTO demo_workspaces (user_id, organisation_id, project_id, "
+                "created_at) VALUES (?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
+                "organisation_id = excluded.organisation_id, "
+                "project_id = excluded.project_id, created_at = excluded.created_at",
+                user_id, workspace->organisation_id, workspace->project_id, now_iso());
+    if (!remembered) {
+      return remembered.error();
+    }
+    return workspace;
+  });
+}
+
+}  // namespace ostrel::service
