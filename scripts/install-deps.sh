@@ -9,6 +9,8 @@ packages=(
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev libbrotli-dev libsodium-dev
   libcurl4-openssl-dev libarchive-dev nlohmann-json3-dev libpsl-dev
+  # the StatusNotifier tray item, for desktops whose tray does not embed XEmbed icons
+  libayatana-appindicator3-dev
   # service
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   # desktop integration (the ostrel:// scheme handler)
@@ -16,6 +18,8 @@ packages=(
   # tests
   googletest libgtest-dev xvfb xauth xdotool imagemagick chromium dbus trayer dunst
   fonts-dejavu-core
+  # the desktop tests' stand-in StatusNotifier watcher
+  python3-gi
   # update signing: the release tool and the updater's tests sign with the real minisign
   minisign
 )

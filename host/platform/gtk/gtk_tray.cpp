@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "gtk/gobject_ptr.hpp"
-#include "tray.hpp"
+#include "gtk/tray_backends.hpp"
+#include "gtk/tray_menu.hpp"
 
 namespace ostrel::host::platform {
 namespace {
 
-constexpr const char* kItemIdKey = "ostrel-tray-item-id";
 constexpr guint kLeftButton = 1;
 constexpr guint kMiddleButton = 2;
 constexpr guint kRightButton = 3;
@@ -63,8 +63,6 @@ class GtkTray final : public Tray {
       G_GNUC_END_IGNORE_DEPRECATIONS
       g_signal_handlers_disconnect_by_data(icon_.get(), this);
     }
-    // Destroying the menu takes its items, and with them their handlers, along.
-    if (menu_) gtk_widget_destroy(GTK_WIDGET(menu_.get()));
   }
 
   GtkTray(const GtkTray&) = delete;
@@ -73,7 +71,9 @@ class GtkTray final : public Tray {
   Result<void> create() {
     auto image = load_png(spec_.png_image);
     if (!image) return image.error();
-    if (auto menu = create_menu(); !menu) return menu;
+    auto menu = make_tray_menu(spec_.menu, spec_.on_menu_item);
+    if (!menu) return menu.error();
+    menu_ = std::move(*menu);
 
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkStatusIcon* icon = gtk_status_icon_new_from_pixbuf(image->get());
@@ -92,27 +92,6 @@ class GtkTray final : public Tray {
   }
 
  private:
-  Result<void> create_menu() {
-    GtkWidget* menu = gtk_menu_new();
-    if (!menu) return make_error("the tray menu cannot be created");
-    menu_.reset(GTK_MENU(g_object_ref_sink(menu)));
-    for (const auto& entry : spec_.menu) {
-      GtkWidget* item = entry.id.empty() ? gtk_separator_menu_item_new()
-                                         : gtk_menu_item_new_with_label(entry.text.c_str());
-      if (!item) {
-        return make_error("the tray menu item " + (entry.id.empty() ? "separator" : entry.id) +
-                          " cannot be created");
-      }
-      if (!entry.id.empty()) {
-        g_object_set_data_full(G_OBJECT(item), kItemIdKey, g_strdup(entry.id.c_str()), &g_free);
-        g_signal_connect(item, "activate", G_CALLBACK(&GtkTray::on_item), this);
-      }
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-      gtk_widget_show(item);
-    }
-    return {};
-  }
-
   void report(const TrayEvent& event) {
     if (spec_.on_icon_event) spec_.on_icon_event(event);
   }
@@ -143,20 +122,14 @@ class GtkTray final : public Tray {
     gtk_menu_popup_at_pointer(self.menu_.get(), nullptr);
   }
 
-  static void on_item(GtkMenuItem* item, gpointer data) {
-    auto& self = *static_cast<GtkTray*>(data);
-    const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
-    if (id && self.spec_.on_menu_item) self.spec_.on_menu_item(id);
-  }
-
   TraySpec spec_;
-  GObjectPtr<GtkMenu> menu_;
+  TrayMenuPtr menu_;
   GObjectPtr<GtkStatusIcon> icon_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<Tray>> make_tray(TraySpec spec) {
+Result<std::unique_ptr<Tray>> make_xembed_tray(TraySpec spec) {
   auto tray = std::make_unique<GtkTray>(std::move(spec));
   if (auto created = tray->create(); !created) return created.error();
   return std::unique_ptr<Tray>(std::move(tray));
