@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include <ostrel/host/archive_unpack.hpp>
+#include "test_files.hpp"
 
 #include "tar_builder.hpp"
 
@@ -16,26 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ostrel::host::testing;
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A sandbox with the unpack folder inside it and a file beside it that escapes would reach.
 class ArchiveUnpackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-unpack-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    sandbox_ = pattern;
+    sandbox_ = make_temp_dir("ostrel-unpack");
+    ASSERT_FALSE(sandbox_.empty());
     into_ = sandbox_ / "deep" / "into";
     fs::create_directories(into_);
     std::ofstream(sandbox_ / "deep" / "outside.txt") << "untouched";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(sandbox_, ignored);
-  }
+  void TearDown() override { remove_temp_dir(sandbox_); }
   // Everything in the sandbox that is not inside the unpack folder.
   std::vector<fs::path> outside() const {
     std::vector<fs::path> found;

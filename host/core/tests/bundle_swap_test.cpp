@@ -6,16 +6,13 @@
 #include <iterator>
 
 #include <ostrel/host/bundle_swap.hpp>
+#include "test_files.hpp"
 
 namespace ostrel::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace ostrel::host::testing;
 
 // Renames like the real mover, but fails the move with the given number (1-based).
 class FailingMover final : public FolderMover {
@@ -39,9 +36,8 @@ class FailingMover final : public FolderMover {
 class BundleSwapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-swap-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_temp_dir("ostrel-swap");
+    ASSERT_FALSE(root_.empty());
     for (const auto& [folder, version] : {std::pair{"app", "1"}, std::pair{"new", "2"}}) {
       fs::create_directories(root_ / folder);
       std::ofstream(root_ / folder / "ostrel") << version;
@@ -49,10 +45,7 @@ class BundleSwapTest : public ::testing::Test {
     fs::create_directories(root_ / "staging");
     swap_ = {root_ / "app", root_ / "new", root_ / "staging" / "previous"};
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { remove_temp_dir(root_); }
   std::string installed_version() const { return read_file(root_ / "app" / "ostrel"); }
 
   fs::path root_;

@@ -11,16 +11,13 @@
 
 #include <ostrel/host/config.hpp>
 #include <ostrel/host/minisign.hpp>
+#include "test_files.hpp"
 
 namespace ostrel::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace ostrel::host::testing;
 
 void write_file(const fs::path& file, std::string_view data) {
   std::ofstream out(file, std::ios::binary);
@@ -43,9 +40,8 @@ bool run(const std::string& command) {
 class MinisignTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-minisign-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("ostrel-minisign");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(run("command -v minisign"))
         << "minisign is needed for these tests (scripts/install-deps.sh installs it)";
     for (const char* name : {"a", "b"}) {
@@ -63,10 +59,7 @@ class MinisignTest : public ::testing::Test {
     ASSERT_TRUE(run("minisign -S -l -s " + key + " -m " + target + " -x '" +
                     (dir_ / "legacy.minisig").string() + "' -t 'ostrel 0.2.13'"));
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  static void TearDownTestSuite() { remove_temp_dir(dir_); }
 
   // The forms the configuration and the manifest carry: Base64 of the whole files.
   static std::string public_key(const char* name) {

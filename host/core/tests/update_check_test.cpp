@@ -14,17 +14,14 @@
 #include <thread>
 
 #include <ostrel/host/update_check.hpp>
+#include "test_files.hpp"
 
 namespace ostrel::host {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ostrel::host::testing;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string package_bytes() {
   std::string body(300 * 1024 + 7, '\0');
@@ -132,14 +129,13 @@ class UpdateServer {
 class UpdateCheckTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-update-check-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = new fs::path(pattern);
+    dir_ = new fs::path(make_temp_dir("ostrel-update-check"));
+    ASSERT_FALSE(dir_->empty());
     server_ = new UpdateServer(*dir_);
   }
   static void TearDownTestSuite() {
     delete server_;
-    fs::remove_all(*dir_);
+    remove_temp_dir(*dir_);
     delete dir_;
   }
   void SetUp() override {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include <ostrel/host/update_install.hpp>
+#include "test_files.hpp"
 
 #include "tar_builder.hpp"
 
@@ -15,27 +16,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ostrel::host::testing;
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // An installed application folder `apps/ostrel` whose executable is `ostrel`.
 class UpdateInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-install-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = make_temp_dir("ostrel-install");
+    ASSERT_FALSE(root_.empty());
     fs::create_directories(root_ / "apps" / "ostrel");
     std::ofstream(executable()) << "version 1";
     fs::permissions(executable(), fs::perms(0755));
     options_.home = root_ / "home";
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { remove_temp_dir(root_); }
   fs::path executable() const { return root_ / "apps" / "ostrel" / "ostrel"; }
   std::vector<std::string> beside_installed() const {
     std::vector<std::string> names;
