@@ -57,7 +57,8 @@ export async function waitFor(what, probe, timeoutMs = 30000) {
   }
 }
 
-function xdotool(...args) {
+// Runs xdotool; its output, or '' when it failed (a window gone, nothing found).
+export function xdotool(...args) {
   try {
     return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
   } catch {
@@ -105,4 +106,16 @@ export function screenshot(name) {
   const file = join(artifacts, `${name}.png`);
   execFileSync('import', ['-window', 'root', file]);
   return file;
+}
+
+// A tray for the XEmbed status icon to embed into, in the top right corner of the screen.
+export async function startTrayer(t) {
+  const trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel',
+    '--width', '100', '--height', '32'], { stdio: 'ignore' });
+  const gone = new Promise((resolve) => trayer.on('exit', resolve));
+  t.after(async () => {
+    if (trayer.exitCode === null && trayer.signalCode === null) trayer.kill('SIGTERM');
+    await gone;
+  });
+  await waitFor('the tray', () => xdotool('search', '--class', '^trayer$'));
 }

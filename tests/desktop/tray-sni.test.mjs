@@ -4,7 +4,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, isAbsolute, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { findWindow, freshHome, startHost, waitFor } from './harness.mjs';
+import {
+  findWindow, freshHome, startHost, startTrayer, waitFor, xdotool
+} from './harness.mjs';
 
 // Debian's interpreter, which has the GObject bindings the stand-in tray is written with.
 const python = existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
@@ -35,25 +37,6 @@ async function startWatcher(t, { withHost = true } = {}) {
       throw new Error(`${error.message}\n${output}`);
     });
   return { event: (name) => events.find((e) => e.event === name) };
-}
-
-function xdotool(...args) {
-  try {
-    return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-  } catch {
-    return '';
-  }
-}
-
-async function startTrayer(t) {
-  const trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel',
-    '--width', '100', '--height', '32'], { stdio: 'ignore' });
-  const gone = new Promise((resolve) => trayer.on('exit', resolve));
-  t.after(async () => {
-    if (trayer.exitCode === null && trayer.signalCode === null) trayer.kill('SIGTERM');
-    await gone;
-  });
-  await waitFor('the tray', () => xdotool('search', '--class', '^trayer$'));
 }
 
 function statusNotifier(...args) {

@@ -1,30 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  findWindow, freshHome, moveAndResize, screenshot, startHost, waitFor, windowGeometry
+  findWindow, freshHome, moveAndResize, screenshot, startHost, startTrayer, waitFor, windowGeometry, xdotool
 } from './harness.mjs';
-
-function xdotool(...args) {
-  try {
-    return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-  } catch {
-    return '';
-  }
-}
-
-// A tray for the status icon to embed into, in the top right corner of the screen.
-async function startTrayer(t) {
-  const trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel',
-    '--width', '100', '--height', '32'], { stdio: 'ignore' });
-  const gone = new Promise((resolve) => trayer.on('exit', resolve));
-  t.after(async () => {
-    if (trayer.exitCode === null && trayer.signalCode === null) trayer.kill('SIGTERM');
-    await gone;
-  });
-  await waitFor('the tray', () => xdotool('search', '--class', '^trayer$'));
-}
 
 // The embedded icon of this host process: its visible window of class `ostrel-tray`.
 async function findTrayIcon(host) {

@@ -12,7 +12,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { repoRoot, startService } from '../e2e/service.mjs';
-import { findWindow, freshHome, screenshot, startHost, waitFor } from './harness.mjs';
+import {
+  findWindow, freshHome, screenshot, startHost, waitFor, xdotool
+} from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const NEW_VERSION = '0.2.13';
@@ -85,14 +87,6 @@ function startInstalled(folder, env) {
 
 function commands(host, command) {
   return host.logEntries().filter((entry) => entry.kind === 'command' && entry.command === command);
-}
-
-function xdotool(...args) {
-  try {
-    return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-  } catch {
-    return '';
-  }
 }
 
 // Enter on the dialog's focused button, as a user at the keyboard would.
