@@ -229,6 +229,13 @@ void Application::page_message(const platform::PageMessage& message, platform::P
   if (log) {
     entry = {{"kind", "command"}, {"command", command_text}, {"label", message.window_label}};
     if (command_text == "plugin:event|emit") entry["args"] = call.args;
+    // Which service call a page made: tests wait for the call rather than for a picture.
+    if (command_text == "plugin:http|fetch") {
+      const json::json_pointer pointer("/clientConfig/url");
+      if (call.args.is_object() && call.args.contains(pointer) && call.args[pointer].is_string()) {
+        entry["url"] = call.args[pointer];
+      }
+    }
   }
   router_->dispatch(
       std::move(call), [this, reply = std::move(reply), log, entry](Result<json> result) mutable {

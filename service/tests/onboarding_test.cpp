@@ -46,7 +46,9 @@ class Onboarding : public ::testing::Test {
     NewOrganisation fresh;
     fresh.name = name;
     fresh.business_number = business_number;
-    fresh.address = {"Sydney", "NSW", country};
+    fresh.address.city = "Sydney";
+    fresh.address.state = "NSW";
+    fresh.address.country = country;
     fresh.description = name + " builds things";
     return *server.storage().create_organisation(fresh);
   }

@@ -1,39 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import https from 'node:https';
-import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../e2e/service.mjs';
 import { emitted, freshHome, screenshot, startHost, waitFor } from './harness.mjs';
+import { finishInBrowser } from './service-calls.mjs';
 
 const REPORT = 'ostrel-test://service-checks';
-
-// What the system browser does on the service's own identity page: the person names the account,
-// the page answers with a redirect to the native callback page, which carries the one-time token.
-function finishInBrowser(service, provider, fields) {
-  const body = new URLSearchParams(fields).toString();
-  const url = new URL(`/auth/${provider}`, service.origin);
-  return new Promise((resolve, reject) => {
-    const request = https.request(
-      url,
-      {
-        method: 'POST',
-        ca: readFileSync(service.certFile),
-        headers: {
-          'Content-Type': 'application/x-www-form-urlencoded',
-          'Content-Length': Buffer.byteLength(body),
-          Origin: service.origin
-        }
-      },
-      (response) => {
-        response.resume();
-        response.on('end', () => resolve({ status: response.statusCode, location: response.headers.location }));
-      }
-    );
-    request.on('error', reject);
-    request.end(body);
-  });
-}
 
 test('an external sign-in that ends in the system browser signs the desktop app in, and it stays signed in', async (t) => {
   const service = await startService();

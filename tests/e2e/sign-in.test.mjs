@@ -101,7 +101,8 @@ test('sign-in pages in the browser build', async (t) => {
       await page.waitForURL((url) => url.pathname === '/dashboard');
       await page.getByRole('heading', { name: 'My Dashboard' }).waitFor();
 
-      await page.getByRole('button', { name: 'Sign out' }).click();
+      await page.getByRole('button', { name: /^Account menu/ }).click();
+      await page.getByRole('menuitem', { name: 'Sign out' }).click();
       await page.waitForURL((url) => url.pathname === '/auth');
       const layout = await context.request.get('/api/layout');
       assert.equal(layout.status(), 401, 'the session ended on the service');

@@ -28,6 +28,29 @@ describe('loadRootLayout', () => {
     expect(fetcher.mock.calls[0][0]).toBe('/api/layout');
   });
 
+  it('merges the badge counts, reading anything but a count as 0', async () => {
+    const fetcher = vi.fn(async () =>
+      Response.json({
+        success: true,
+        header: { organisations: [] },
+        badgeCounts: { pendingApprovalsCount: 2, openInspectionIssueCount: 'x', pendingSubmittalReviewCount: -1 }
+      })
+    );
+    const data = await loadRootLayout(vi.fn(), {}, fetcher);
+    expect(data.badgeCounts).toEqual({
+      pendingApprovalsCount: 2,
+      openInspectionIssueCount: 0,
+      pendingSubmittalReviewCount: 0,
+      myItemsActionRequiredCount: 0
+    });
+  });
+
+  it('keeps the earlier badge counts when a reply has none', async () => {
+    const earlier = { pendingApprovalsCount: 1, openInspectionIssueCount: 0, pendingSubmittalReviewCount: 0, myItemsActionRequiredCount: 0 };
+    const fetcher = vi.fn(async () => Response.json({ success: true, header: { projects: [] } }));
+    await expect(loadRootLayout(vi.fn(), { badgeCounts: earlier }, fetcher)).resolves.toMatchObject({ badgeCounts: earlier });
+  });
+
   it('skips the request when the header is already there', async () => {
     const fetcher = vi.fn();
     const given = { header: { organisations: [] } };

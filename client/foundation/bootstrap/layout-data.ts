@@ -14,14 +14,42 @@ export interface LayoutHeader {
   [field: string]: unknown;
 }
 
+/** Counts the sidebar shows beside its entries; 0 while their modules do not exist. */
+export interface BadgeCounts {
+  pendingApprovalsCount: number;
+  openInspectionIssueCount: number;
+  pendingSubmittalReviewCount: number;
+  myItemsActionRequiredCount: number;
+}
+
 export interface RootLayoutData {
   id?: string;
   user?: Record<string, unknown> | null;
   header?: LayoutHeader;
+  badgeCounts?: BadgeCounts;
   /** The service said no session goes with the request (the sign-in flow acts on it). */
   unauthenticated?: boolean;
   /** The layout's data could not be produced at all; the root shows the reload state. */
   loadFailed?: boolean;
+}
+
+const BADGE_NAMES = [
+  'pendingApprovalsCount',
+  'openInspectionIssueCount',
+  'pendingSubmittalReviewCount',
+  'myItemsActionRequiredCount'
+] as const;
+
+/** The counts as numbers (a missing or malformed one is 0); undefined when the reply has none. */
+export function readBadgeCounts(value: unknown): BadgeCounts | undefined {
+  if (!value || typeof value !== 'object') return undefined;
+  const given = value as Record<string, unknown>;
+  const counts = {} as BadgeCounts;
+  for (const name of BADGE_NAMES) {
+    const count = given[name];
+    counts[name] = typeof count === 'number' && Number.isFinite(count) && count > 0 ? Math.floor(count) : 0;
+  }
+  return counts;
 }
 
 const beginLayoutLoad = createLoadSlot(LAYOUT_TIMEOUT_MS);
@@ -45,9 +73,18 @@ export async function loadRootLayout(
       console.error(`[layout] /api/layout answered ${response.status}`);
       return data;
     }
-    const body = (await response.json()) as { success?: unknown; id?: string; user?: RootLayoutData['user']; header?: LayoutHeader };
+    const body = (await response.json()) as {
+      success?: unknown;
+      id?: string;
+      user?: RootLayoutData['user'];
+      header?: LayoutHeader;
+      badgeCounts?: unknown;
+    };
     if (body?.success !== true || !body.header) return data;
-    return { ...data, id: body.id, user: body.user, header: body.header };
+    const merged: RootLayoutData = { ...data, id: body.id, user: body.user, header: body.header };
+    const badgeCounts = readBadgeCounts(body.badgeCounts);
+    if (badgeCounts) merged.badgeCounts = badgeCounts;
+    return merged;
   } catch (error) {
     if (!wasCancelledOnPurpose(ticket.signal)) console.error('[layout] /api/layout failed:', error);
     return data;

@@ -1,6 +1,6 @@
 #include "account/account_routes.hpp"
 
-#include "account/image_types.hpp"
+#include "account/picture_upload.hpp"
 #include "account/time_zones.hpp"
 #include "account/user_json.hpp"
 #include "core/log.hpp"
@@ -22,40 +22,6 @@ Reply internal_error(Log& log, std::string_view what, const Error& error) {
   return failure(500, text::kInternalError);
 }
 
-struct ReceivedPicture {
-  bool complete = false;
-  bool has_file = false;
-  bool too_large = false;
-  std::string bytes;
-};
-
-ReceivedPicture receive_picture(UploadSource& upload) {
-  ReceivedPicture received;
-  bool in_file = false;
-  std::uint64_t dropped = 0;
-  received.complete = upload.read(
-      [&](const UploadSource::Part& part) {
-        in_file = part.name == "file" && !received.has_file;
-        received.has_file = received.has_file || in_file;
-        return true;
-      },
-      [&](const char* data, std::size_t length) {
-        if (!in_file) {
-          return true;
-        }
-        if (received.too_large || received.bytes.size() + length > kMaxAvatarBytes) {
-          // Read on (up to a point) and drop the rest, so that the client gets the answer.
-          received.too_large = true;
-          received.bytes.clear();
-          dropped += length;
-          return dropped <= kDrainLimit;
-        }
-        received.bytes.append(data, length);
-        return true;
-      });
-  return received;
-}
-
 void remove_old_picture(const AccountRoutesDeps& deps, const std::optional<std::string>& key) {
   if (!key) {
     return;
@@ -66,37 +32,18 @@ void remove_old_picture(const AccountRoutesDeps& deps, const std::optional<std::
 }
 
 Reply upload_avatar(const AccountRoutesDeps& deps, RequestContext& context) {
-  if (context.upload == nullptr || !context.upload->is_multipart()) {
-    return failure(400, text::kAvatarWrongType);
-  }
-  const ReceivedPicture received = receive_picture(*context.upload);
-  if (received.too_large) {
-    return failure(413, text::kAvatarTooLarge);
-  }
-  if (!received.complete) {
-    return failure(400, "The upload was incomplete");
-  }
-  const auto type = received.has_file ? profile_image_type(received.bytes) : std::nullopt;
-  if (!type) {
-    return failure(400, text::kAvatarWrongType);
+  std::string bytes;
+  const CheckedPicture checked = check_picture(context.upload, kMaxAvatarBytes, bytes);
+  if (checked.refusal) {
+    return *checked.refusal;
   }
   const std::string key = std::string(kAvatarArea) + "/" + context.user->id + "/" + random_id() +
-                          "." + std::string(type->extension);
-  auto incoming = deps.files.receive();
-  if (!incoming) {
-    return internal_error(deps.log, "receiving a picture", incoming.error());
+                          "." + std::string(checked.type->extension);
+  if (auto stored = store_picture(deps.files, key, bytes); !stored) {
+    return internal_error(deps.log, "storing a picture", stored.error());
   }
-  if (!(*incoming)->write(received.bytes.data(), received.bytes.size())) {
-    return internal_error(deps.log, "writing a picture", make_error("write failed"));
-  }
-  if (auto finished = (*incoming)->finish(); !finished) {
-    return internal_error(deps.log, "writing a picture", finished.error());
-  }
-  if (auto placed = deps.files.place(**incoming, key); !placed) {
-    return internal_error(deps.log, "placing a picture", placed.error());
-  }
-  auto previous =
-      deps.storage.set_avatar(context.user->id, StoredAvatar{key, std::string(type->content_type)});
+  auto previous = deps.storage.set_avatar(
+      context.user->id, StoredAvatar{key, std::string(checked.type->content_type)});
   if (!previous) {
     remove_old_picture(deps, key);
     return internal_error(deps.log, "recording a picture", previous.error());
@@ -122,21 +69,16 @@ Reply read_avatar(const AccountRoutesDeps& deps, RequestContext& context) {
   if (!*avatar) {
     return failure(404, text::kNotFound);
   }
-  auto opened = deps.files.open_file((*avatar)->key);
-  if (!opened) {
-    return internal_error(deps.log, "opening a picture", opened.error());
+  auto reply =
+      picture_reply(deps.files, (*avatar)->key, (*avatar)->content_type, "private, no-cache");
+  if (!reply) {
+    return internal_error(deps.log, "opening a picture", reply.error());
   }
-  if (!*opened) {
+  if (!*reply) {
     deps.log.error("account settings: picture " + (*avatar)->key + " is recorded but missing");
     return failure(404, text::kNotFound);
   }
-  Reply reply;
-  reply.file = std::move(*opened);
-  reply.content_type = (*avatar)->content_type;
-  reply.with_header("X-Content-Type-Options", "nosniff");
-  reply.with_header("Content-Security-Policy", "sandbox");
-  reply.with_header("Cache-Control", "private, no-cache");
-  return reply;
+  return std::move(**reply);
 }
 
 Reply set_timezone(const AccountRoutesDeps& deps, RequestContext& context) {

@@ -38,8 +38,10 @@ std::string_view status_text(ApplicationStatus status) {
 Reply search(const ApplicationRoutesDeps& deps, RequestContext& context) {
   OrganisationSearch criteria;
   criteria.name = trimmed(context.query_value("name").value_or(""));
-  criteria.business_number = trimmed(context.query_value("businessNumber").value_or(""));
+  criteria.business_number =
+      cleaned_business_number(trimmed(context.query_value("businessNumber").value_or("")));
   criteria.country = trimmed(context.query_value("country").value_or(""));
+  criteria.include_own = context.query_value("includeUserOrgs") == "true";
   if (criteria.name.empty() && criteria.business_number.empty() && criteria.country.empty()) {
     return failure(400, text::kSearchNeedsATerm);
   }
@@ -53,15 +55,20 @@ Reply search(const ApplicationRoutesDeps& deps, RequestContext& context) {
     return internal_error(deps.log, "searching organisations", found.error());
   }
   nlohmann::json organisations = nlohmann::json::array();
-  for (const Organisation& organisation : *found) {
-    organisations.push_back({{"id", organisation.id},
-                             {"name", organisation.name},
-                             {"description", organisation.description},
-                             {"businessNumber", organisation.business_number},
-                             {"address",
-                              {{"city", organisation.address.city},
-                               {"state", organisation.address.state},
-                               {"country", organisation.address.country}}}});
+  for (const auto& [organisation, user_is_member] : *found) {
+    nlohmann::json entry = {{"id", organisation.id},
+                            {"name", organisation.name},
+                            {"description", organisation.description},
+                            {"businessNumber", organisation.business_number},
+                            {"address",
+                             {{"city", organisation.address.city},
+                              {"state", organisation.address.state},
+                              {"country", organisation.address.country}}}};
+    // The creation wizard marks the caller's own organisations, which only it asks for.
+    if (criteria.include_own) {
+      entry["userIsMember"] = user_is_member;
+    }
+    organisations.push_back(std::move(entry));
   }
   return success({{"organisations", std::move(organisations)}});
 }

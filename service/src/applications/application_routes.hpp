@@ -1,7 +1,8 @@
 #pragma once
 
 // The applicant's side of joining an organisation: finding one (GET /api/organisations/search,
-// never listing the caller's own), applying (POST /api/organisations/join) and the caller's own
+// listing the caller's own only for the creation wizard's look for look-alikes,
+// `includeUserOrgs=true`), applying (POST /api/organisations/join) and the caller's own
 // applications (GET /api/user/applications).
 
 #include <vector>

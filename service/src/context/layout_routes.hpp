@@ -1,7 +1,11 @@
 #pragma once
 
-// GET /api/layout: the signed-in user and the application header built from the user's own
-// memberships (organisations, projects, the active organisation).
+// The context every page lives in: GET /api/layout (the signed-in user, the application header
+// built from the user's own memberships, the badge counts), the organisation layout
+// (GET /api/organisation/{organisationId}/layout), the project layout
+// (GET /api/project/{organisationId}/{projectId}/layout) and the organisation's tools layout
+// (GET /api/organisation/{organisationId}/tools). The permission sets they send are the ones
+// the authoriser enforces.
 
 #include <vector>
 

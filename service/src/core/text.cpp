@@ -29,4 +29,14 @@ std::size_t character_count(std::string_view text) {
   return count;
 }
 
+std::string cleaned_business_number(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '-' && c != '.') {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace ostrel::service

@@ -11,6 +11,9 @@ namespace ostrel::service {
 // Without leading and trailing spaces, tabs and line breaks.
 std::string trimmed(std::string_view text);
 
+// A business number as it is compared and kept: without spaces, dashes and dots.
+std::string cleaned_business_number(std::string_view text);
+
 // Characters as people count them (UTF-8 sequences); a stray byte counts as one.
 std::size_t character_count(std::string_view text);
 

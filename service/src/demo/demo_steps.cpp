@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "access/permissions.hpp"
+#include "access/permission_templates.hpp"
 #include "core/random_ids.hpp"
 
 namespace ostrel::service {
@@ -18,7 +18,7 @@ struct SamplePerson {
   std::string_view first_name;
   std::string_view last_name;
   std::string_view job_title;
-  bool runs_the_project;  // holds every project permission, like the user
+  bool runs_the_project;  // a project administrator, like the user
 };
 
 constexpr std::array<SamplePerson, 4> kTeam = {{
@@ -44,20 +44,6 @@ constexpr std::array<SampleCompany, 5> kSubcontractors = {{
     {"Summit Scaffolding", "Scaffolding", "63 905 287 140", "Grace Kim", "02 9555 0163"},
     {"Apex Steel Fabrication", "Structural Steel", "88 214 670 392", "Ben Harris", "02 9555 0188"},
 }};
-
-// Only the view codes of a permission set: what a team member who runs nothing holds.
-nlohmann::json view_only(const nlohmann::json& full) {
-  nlohmann::json set = nlohmann::json::object();
-  for (const auto& [module, codes] : full.items()) {
-    auto& kept = set[module] = nlohmann::json::array();
-    for (const auto& code : codes) {
-      if (code.get_ref<const std::string&>().rfind("can_view_", 0) == 0) {
-        kept.push_back(code);
-      }
-    }
-  }
-  return set;
-}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -97,14 +83,16 @@ Result<void> create_organisation(DemoContext& context) {
       "A sample builder for trying Ostrel: residential and mixed-use projects around Sydney "
       "Harbour.";
   organisation.business_number = "53 004 085 616";
-  organisation.address = {"Sydney", "NSW", "Australia"};
+  organisation.address.city = "Sydney";
+  organisation.address.state = "NSW";
+  organisation.address.country = "Australia";
   auto created = context.writer.create_organisation(organisation);
   if (!created) {
     return created.error();
   }
   context.organisation_id = created->id;
-  if (auto member = context.writer.put_organisation_member(created->id, context.user.id,
-                                                           full_organisation_permissions());
+  if (auto member = context.writer.put_organisation_member_as(created->id, context.user.id,
+                                                              TemplateKind::administrator);
       !member) {
     return member;
   }
@@ -112,7 +100,6 @@ Result<void> create_organisation(DemoContext& context) {
 }
 
 Result<void> configure_team(DemoContext& context) {
-  const nlohmann::json member_permissions = view_only(full_organisation_permissions());
   // One suffix per set-up, so that a second demo of the same user makes its own people.
   const std::string suffix = lower(random_id(8));
   for (const SamplePerson& sample : kTeam) {
@@ -128,8 +115,8 @@ Result<void> configure_team(DemoContext& context) {
     if (!created) {
       return created.error();
     }
-    if (auto member = context.writer.put_organisation_member(context.organisation_id, created->id,
-                                                             member_permissions);
+    if (auto member = context.writer.put_organisation_member_as(context.organisation_id,
+                                                                created->id, TemplateKind::member);
         !member) {
       return member;
     }
@@ -161,15 +148,15 @@ Result<void> create_project(DemoContext& context) {
     return project.error();
   }
   context.project_id = project->id;
-  const nlohmann::json full = full_project_permissions();
-  if (auto member = context.writer.put_project_member(project->id, context.user.id, full);
+  if (auto member = context.writer.put_project_member_as(project->id, context.user.id,
+                                                         TemplateKind::administrator);
       !member) {
     return member;
   }
   for (std::size_t i = 0; i < context.people.size() && i < kTeam.size(); ++i) {
-    const nlohmann::json permissions = kTeam[i].runs_the_project ? full : view_only(full);
-    if (auto member =
-            context.writer.put_project_member(project->id, context.people[i].id, permissions);
+    const TemplateKind kind =
+        kTeam[i].runs_the_project ? TemplateKind::administrator : TemplateKind::member;
+    if (auto member = context.writer.put_project_member_as(project->id, context.people[i].id, kind);
         !member) {
       return member;
     }

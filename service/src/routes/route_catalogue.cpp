@@ -19,6 +19,10 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   add(layout_routes(deps.layout));
   add(application_routes(deps.applications));
   add(demo_routes(deps.demo));
+  add(organisation_routes(deps.organisations));
+  add(project_routes(deps.projects));
+  add(navigation_routes(deps.navigation));
+  add(dashboard_routes(deps.dashboard));
   add(desktop_update_routes(deps.desktop_updates));
   if (deps.outbox_pages) {
     add(outbox_pages(*deps.outbox_pages));

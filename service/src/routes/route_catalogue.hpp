@@ -9,11 +9,15 @@
 #include "applications/application_routes.hpp"
 #include "auth/auth_routes.hpp"
 #include "context/layout_routes.hpp"
+#include "dashboard/dashboard_routes.hpp"
 #include "demo/demo_routes.hpp"
 #include "files/file_routes.hpp"
 #include "http/route.hpp"
 #include "mail/outbox_pages.hpp"
+#include "navigation/navigation_routes.hpp"
 #include "onboarding/onboarding_routes.hpp"
+#include "organisations/organisation_routes.hpp"
+#include "projects/project_routes.hpp"
 #include "updates/desktop_update_routes.hpp"
 
 namespace ostrel::service {
@@ -26,6 +30,10 @@ struct RouteCatalogueDeps {
   LayoutRoutesDeps layout;
   ApplicationRoutesDeps applications;
   DemoRoutesDeps demo;
+  OrganisationRoutesDeps organisations;
+  ProjectRoutesDeps projects;
+  NavigationRoutesDeps navigation;
+  DashboardRoutesDeps dashboard;
   std::optional<OutboxPagesDeps> outbox_pages;  // only when the outbox pages are switched on
   DesktopUpdateRoutesDeps desktop_updates = {};
 };

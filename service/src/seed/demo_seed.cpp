@@ -1,6 +1,6 @@
 #include "seed/demo_seed.hpp"
 
-#include "access/permissions.hpp"
+#include "access/permission_templates.hpp"
 #include "core/passwords.hpp"
 #include "core/random_ids.hpp"
 #include "storage/storage.hpp"
@@ -50,8 +50,8 @@ Result<void> seed_demo(Storage& storage, std::ostream& out) {
   account.user.onboarding_completed = true;
   account.organisation_name = "Demo Organisation";
   account.project_name = "Demo Project";
-  account.organisation_permissions = full_organisation_permissions();
-  account.project_permissions = full_project_permissions();
+  account.organisation_template = TemplateKind::administrator;
+  account.project_template = TemplateKind::administrator;
 
   // The storage module checks again inside its transaction, so two starts cannot both seed.
   auto outcome = storage.seed_demo(account);

@@ -20,10 +20,17 @@ class DemoWriter {
   virtual Result<void> put_organisation_member(const std::string& organisation_id,
                                                const std::string& user_id,
                                                const nlohmann::json& permissions) = 0;
+  // Adds the member naming the organisation's built-in template of that kind.
+  virtual Result<void> put_organisation_member_as(const std::string& organisation_id,
+                                                  const std::string& user_id,
+                                                  TemplateKind kind) = 0;
   virtual Result<Project> create_project(const std::string& organisation_id,
                                          const std::string& name, const nlohmann::json& fields) = 0;
   virtual Result<void> put_project_member(const std::string& project_id, const std::string& user_id,
                                           const nlohmann::json& permissions) = 0;
+  // Adds the member naming the project "Administrator" or "Member" of its organisation.
+  virtual Result<void> put_project_member_as(const std::string& project_id,
+                                             const std::string& user_id, TemplateKind kind) = 0;
   virtual Result<Record> create_record(const NewRecord& record) = 0;
   virtual Result<std::string> next_number(const std::string& project_id, const std::string& prefix,
                                           int width) = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/clock.hpp"
+#include "storage/storage_internal.hpp"
 
 namespace ostrel::service {
 
@@ -12,7 +13,11 @@ namespace {
 struct Migration {
   int version;
   const char* script;
+  // Data changes the script cannot express, run after it inside the same transaction.
+  Result<void> (*then)(sqlite::Connection&) = nullptr;
 };
+
+Result<void> adopt_permission_templates(sqlite::Connection& connection);
 
 // Append new migrations at the end; never edit one that has shipped.
 constexpr std::array kMigrations = {
@@ -195,7 +200,112 @@ CREATE TABLE demo_workspaces (
 
 ALTER TABLE outbox ADD COLUMN text_body TEXT NOT NULL DEFAULT '';
 )sql"},
+    // Organisation and project context: permission templates named by memberships, the
+    // organisation's profile and office, tool setting types, favourites, dashboard preferences.
+    Migration{3, R"sql(
+CREATE TABLE permission_templates (
+  id TEXT PRIMARY KEY,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  scope TEXT NOT NULL CHECK (scope IN ('organisation', 'project')),
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('administrator', 'member', 'custom')),
+  permissions TEXT NOT NULL DEFAULT '{}' CHECK (json_valid(permissions)),
+  created_at TEXT NOT NULL,
+  UNIQUE (organisation_id, scope, name)
+);
+
+ALTER TABLE organisation_members ADD COLUMN template_id TEXT
+  REFERENCES permission_templates(id) ON DELETE SET NULL;
+ALTER TABLE project_members ADD COLUMN template_id TEXT
+  REFERENCES permission_templates(id) ON DELETE SET NULL;
+
+ALTER TABLE organisations ADD COLUMN discipline TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN mail_prefix TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN office_name TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN street_address1 TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN postal_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN tool_defaults_created_at TEXT;
+
+CREATE TABLE tool_types (
+  id TEXT PRIMARY KEY,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  category TEXT NOT NULL CHECK (category IN ('contract', 'mail', 'document')),
+  name TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE UNIQUE INDEX tool_types_name
+  ON tool_types(organisation_id, coalesce(project_id, ''), category, name);
+CREATE INDEX tool_types_project ON tool_types(project_id, category);
+
+CREATE TABLE favorites (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  url TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX favorites_user ON favorites(user_id, created_at);
+
+CREATE TABLE user_preferences (
+  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  dashboard_view_mode TEXT NOT NULL DEFAULT 'list'
+    CHECK (dashboard_view_mode IN ('list', 'tile', 'detailed', 'map')),
+  dismissed_profile_card INTEGER NOT NULL DEFAULT 0 CHECK (dismissed_profile_card IN (0, 1))
+) WITHOUT ROWID;
+)sql",
+              adopt_permission_templates},
 };
+
+// Every organisation gets its built-in templates; a member whose stored set holds every code
+// of its scope becomes an administrator by template, anyone else keeps the stored set.
+Result<void> adopt_permission_templates(sqlite::Connection& connection) {
+  using namespace storage_detail;
+  auto organisations =
+      query_all<std::string>(connection, "SELECT id FROM organisations",
+                             [](const sqlite::Statement& row) { return row.column_text(0); });
+  if (!organisations) {
+    return organisations.error();
+  }
+  for (const std::string& id : *organisations) {
+    if (auto made = insert_builtin_templates(connection, id); !made) {
+      return made;
+    }
+  }
+  struct Row {
+    std::string scope_id;
+    std::string user_id;
+    std::string permissions;
+  };
+  auto read_row = [](const sqlite::Statement& row) {
+    return Row{row.column_text(0), row.column_text(1), row.column_text(2)};
+  };
+  for (const TemplateScope scope : {TemplateScope::organisation, TemplateScope::project}) {
+    const bool organisation = scope == TemplateScope::organisation;
+    auto members = query_all<Row>(
+        connection,
+        organisation ? "SELECT organisation_id, user_id, permissions FROM organisation_members"
+                     : "SELECT project_id, user_id, permissions FROM project_members",
+        read_row);
+    if (!members) {
+      return members.error();
+    }
+    for (const Row& member : *members) {
+      if (!holds_every_code(parse_json_column(member.permissions), scope)) {
+        continue;
+      }
+      auto assigned = assign_builtin_template(
+          connection, organisation ? MembershipScope::organisation : MembershipScope::project,
+          member.scope_id, member.user_id, TemplateKind::administrator);
+      if (!assigned) {
+        return assigned;
+      }
+    }
+  }
+  return {};
+}
 
 Result<int> current_version(sqlite::Connection& connection) {
   auto statement = connection.prepare("SELECT coalesce(max(version), 0) FROM schema_version");
@@ -240,6 +350,12 @@ Result<int> migrate(sqlite::Connection& connection) {
     if (auto applied = connection.run_script(migration.script); !applied) {
       return make_error("migration " + std::to_string(migration.version) +
                         " failed: " + applied.error().message);
+    }
+    if (migration.then != nullptr) {
+      if (auto applied = migration.then(connection); !applied) {
+        return make_error("migration " + std::to_string(migration.version) +
+                          " failed: " + applied.error().message);
+      }
     }
     auto record =
         connection.prepare("INSERT INTO schema_version (version, applied_at) VALUES (?, ?)");

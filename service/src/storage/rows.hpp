@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <vector>
+
 #include <optional>
 #include <string>
+#include "access/permission_templates.hpp"
 
 namespace ostrel::service {
 
@@ -57,6 +60,9 @@ struct Address {
   std::string city;
   std::string state;
   std::string country;
+  std::string name;  // of the office, e.g. "Main Office"
+  std::string street_address1;
+  std::string postal_code;
 };
 
 struct Organisation {
@@ -69,6 +75,9 @@ struct Organisation {
   std::string description;
   std::string business_number;
   Address address;
+  std::string discipline;
+  std::string mail_prefix;
+  bool tool_defaults_created = false;
 };
 
 struct NewOrganisation {
@@ -79,6 +88,8 @@ struct NewOrganisation {
   std::string description;
   std::string business_number;
   Address address;
+  std::string discipline;
+  std::string mail_prefix;
 };
 
 struct Project {
@@ -90,12 +101,29 @@ struct Project {
   std::string created_at;
 };
 
+// The permission template a membership names.
+struct MemberTemplate {
+  std::string id;
+  std::string name;
+  TemplateKind kind = TemplateKind::custom;
+};
+
 // A user's place in an organisation or a project with the permission set held there
-// (module key -> list of permission codes).
+// (module key -> list of permission codes): the set of its template, or the set stored with a
+// membership that names none.
 struct Membership {
   std::string scope_id;
   std::string user_id;
   nlohmann::json permissions = nlohmann::json::object();
+  std::optional<MemberTemplate> member_template;
+};
+
+struct PermissionTemplate {
+  std::string id;
+  std::string organisation_id;
+  TemplateScope scope = TemplateScope::organisation;
+  std::string name;
+  TemplateKind kind = TemplateKind::custom;
 };
 
 struct StoredFile {
@@ -161,9 +189,17 @@ struct MemberProject {
 // An organisation as someone looking for one to join sees it.
 struct OrganisationSearch {
   std::string name;             // part of the name, any letter case
-  std::string business_number;  // the whole number, spaces ignored
+  std::string business_number;  // the whole number, spaces, dashes and dots ignored
   std::string country;          // the whole country name, any letter case
   std::size_t limit = 20;
+  // The creation wizard's look for look-alikes: the caller's own organisations count too, and
+  // a match of the name or of the business number is enough.
+  bool include_own = false;
+};
+
+struct FoundOrganisation {
+  Organisation organisation;
+  bool user_is_member = false;
 };
 
 enum class ApplicationStatus { pending, approved, rejected, revoked };
@@ -196,6 +232,50 @@ struct ExternalAccount {
 struct DemoWorkspace {
   std::string organisation_id;
   std::string project_id;
+};
+
+enum class CreateOrganisationOutcome { created, identical_exists };
+
+// A tool setting type kept per organisation (its defaults) and per project (activated copies).
+enum class ToolTypeCategory { contract, mail, document };
+
+struct ToolType {
+  std::string id;
+  ToolTypeCategory category = ToolTypeCategory::contract;
+  std::string name;
+};
+
+struct ToolDefaults {
+  std::vector<std::string> contract_types;
+  std::vector<std::string> mail_types;
+  std::vector<std::string> document_types;
+};
+
+struct ActivatedTemplates {
+  std::size_t contract_types = 0;
+  std::size_t mail_types = 0;
+  std::size_t document_types = 0;
+};
+
+struct Favorite {
+  std::string id;
+  std::string user_id;
+  std::string name;
+  std::string url;
+  std::string description;
+  std::string created_at;
+};
+
+struct DashboardPreferences {
+  std::string view_mode = "list";
+  bool dismissed_profile_card = false;
+};
+
+// One hit of the context search.
+struct SearchHit {
+  std::string id;
+  std::string title;
+  std::string subtitle;
 };
 
 }  // namespace ostrel::service

@@ -30,8 +30,8 @@ struct DemoAccount {
   NewUser user;
   std::string organisation_name;
   std::string project_name;
-  nlohmann::json organisation_permissions;
-  nlohmann::json project_permissions;
+  TemplateKind organisation_template = TemplateKind::administrator;
+  TemplateKind project_template = TemplateKind::administrator;
 };
 
 enum class DemoSeedOutcome { created, already_exists, database_not_empty };
@@ -148,6 +148,82 @@ class Storage {
   Result<std::optional<Membership>> find_project_member(const std::string& project_id,
                                                         const std::string& user_id);
 
+  // Permission templates. Memberships made by the *_as calls name the organisation's built-in
+  // template of that kind (for a project, that of the project's organisation); the set-taking
+  // calls above store a set of their own instead.
+  Result<void> put_organisation_member_as(const std::string& organisation_id,
+                                          const std::string& user_id, TemplateKind kind);
+  Result<void> put_project_member_as(const std::string& project_id, const std::string& user_id,
+                                     TemplateKind kind);
+  Result<std::vector<PermissionTemplate>> list_permission_templates(
+      const std::string& organisation_id);
+
+  // Organisation and project context.
+  // Creates the organisation with its templates, the creator as its administrator, and makes it
+  // the creator's active organisation; nothing when one with the same name (any letter case,
+  // trimmed) and the same business number (without spaces, dashes and dots) exists.
+  Result<std::optional<Organisation>> create_organisation_for(const NewOrganisation& organisation,
+                                                              const std::string& creator_id);
+  // Changes the values given, leaving the others.
+  Result<void> update_organisation_profile(const std::string& id,
+                                           const std::optional<std::string>& discipline,
+                                           const std::optional<std::string>& mail_prefix);
+  // Sets (or clears) the logo and returns the one it replaced.
+  Result<std::optional<std::string>> set_organisation_logo(const std::string& id,
+                                                           const std::optional<std::string>& logo);
+  Result<void> update_organisation_office(const std::string& id, const Address& office);
+  // The organisation's projects the user is a member of.
+  Result<std::vector<Project>> list_organisation_projects_of_member(
+      const std::string& organisation_id, const std::string& user_id);
+  Result<std::int64_t> count_pending_applications(const std::string& organisation_id);
+  Result<bool> belongs_to_organisation_or_its_projects(const std::string& organisation_id,
+                                                       const std::string& user_id);
+  Result<bool> belongs_to_project_or_its_organisation(const std::string& project_id,
+                                                      const std::string& user_id);
+  // The organisation, now the user's active one; nothing when the user is not its member.
+  Result<std::optional<Organisation>> set_active_organisation(const std::string& user_id,
+                                                              const std::string& organisation_id);
+  // The project and its creator as a member with the project "Administrator" template.
+  Result<Project> create_project_for(const std::string& organisation_id, const std::string& name,
+                                     const nlohmann::json& fields, const std::string& creator_id);
+  // Renames (when given) and merges the changes into the project's fields (null removes one).
+  Result<void> update_project_details(const std::string& id, const std::optional<std::string>& name,
+                                      const nlohmann::json& field_changes);
+
+  // Tool setting types. The defaults are made once per organisation: false when they exist.
+  Result<bool> create_tool_defaults(const std::string& organisation_id,
+                                    const ToolDefaults& defaults);
+  // The organisation's own types, or with a project those activated in it.
+  Result<std::vector<ToolType>> list_tool_types(const std::string& organisation_id,
+                                                const std::optional<std::string>& project_id);
+  // Copies the organisation's types into the project; nothing when it has none.
+  Result<std::optional<ActivatedTemplates>> activate_tool_templates(
+      const std::string& organisation_id, const std::string& project_id);
+
+  // Search within a context (case-insensitive substring, at most `limit` hits).
+  Result<std::vector<SearchHit>> search_member_projects(const std::string& organisation_id,
+                                                        const std::string& user_id,
+                                                        const std::string& text, std::size_t limit);
+  Result<std::vector<SearchHit>> search_organisation_people(const std::string& organisation_id,
+                                                            const std::string& text,
+                                                            std::size_t limit);
+  Result<std::vector<SearchHit>> search_project_people(const std::string& project_id,
+                                                       const std::string& text, std::size_t limit);
+  Result<std::vector<SearchHit>> search_directory_organisations(const std::string& project_id,
+                                                                const std::string& text,
+                                                                std::size_t limit);
+
+  // A user's favourites, newest first; deleting another user's answers false.
+  Result<Favorite> create_favorite(const Favorite& favorite);
+  Result<std::vector<Favorite>> list_favorites(const std::string& user_id);
+  Result<bool> delete_favorite(const std::string& user_id, const std::string& id);
+
+  Result<DashboardPreferences> find_dashboard_preferences(const std::string& user_id);
+  // Changes the values given and returns all of them.
+  Result<DashboardPreferences> save_dashboard_preferences(
+      const std::string& user_id, const std::optional<std::string>& view_mode,
+      std::optional<bool> dismissed_profile_card);
+
   // Stored files. store_file checks ownership and the organisation's storage limit, records
   // the file (and its document record, if given) and calls place_bytes inside one write
   // transaction, so the row and the bytes on disk change together.
@@ -172,9 +248,10 @@ class Storage {
                                   int width = 3);
 
   // Applications to join organisations.
-  // Organisations matching every criterion given, by name, leaving out those `user_id` belongs to.
-  Result<std::vector<Organisation>> search_organisations(const OrganisationSearch& search,
-                                                         const std::string& user_id);
+  // Organisations matching every criterion given, by name, leaving out those `user_id` belongs
+  // to; with `include_own`, those matching the name or the business number, own ones included.
+  Result<std::vector<FoundOrganisation>> search_organisations(const OrganisationSearch& search,
+                                                              const std::string& user_id);
   Result<JoinOutcome> apply_to_join(const std::string& organisation_id, const std::string& user_id,
                                     const std::optional<std::string>& message);
   // The user's own applications, newest first.

@@ -2,6 +2,7 @@
 
 #include "core/clock.hpp"
 #include "core/random_ids.hpp"
+#include "core/text.hpp"
 #include "storage/storage.hpp"
 #include "storage/storage_internal.hpp"
 
@@ -24,16 +25,6 @@ std::string contains_pattern(std::string_view text) {
   return pattern;
 }
 
-std::string without_spaces(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 ApplicationStatus status_from_text(std::string_view text) {
   if (text == "approved") {
     return ApplicationStatus::approved;
@@ -49,22 +40,31 @@ ApplicationStatus status_from_text(std::string_view text) {
 
 }  // namespace
 
-Result<std::vector<Organisation>> Storage::search_organisations(const OrganisationSearch& search,
-                                                                const std::string& user_id) {
+Result<std::vector<FoundOrganisation>> Storage::search_organisations(
+    const OrganisationSearch& search, const std::string& user_id) {
   auto connection = pool_->acquire();
-  return query_all<Organisation>(
+  const std::string cleaned = cleaned_business_number_sql("o.business_number");
+  return query_all<FoundOrganisation>(
       *connection,
       "SELECT " + organisation_columns("o") +
-          " FROM organisations o "
-          "WHERE (?1 = '' OR o.name LIKE ?2 ESCAPE '\\') "
-          "AND (?3 = '' OR replace(o.business_number, ' ', '') = ?3) "
-          "AND (?4 = '' OR lower(o.country) = lower(?4)) "
+          ", EXISTS (SELECT 1 FROM organisation_members m WHERE m.organisation_id = o.id "
+          "AND m.user_id = ?5) FROM organisations o WHERE "
+          "(CASE WHEN ?7 THEN (?1 <> '' AND (o.name LIKE ?2 ESCAPE '\\' "
+          "OR lower(trim(o.name)) = lower(?1))) OR (?3 <> '' AND " +
+          cleaned +
+          " = ?3) "
+          "ELSE (?1 = '' OR o.name LIKE ?2 ESCAPE '\\') AND (?3 = '' OR " +
+          cleaned +
+          " = ?3) "
           "AND NOT EXISTS (SELECT 1 FROM organisation_members m "
-          "WHERE m.organisation_id = o.id AND m.user_id = ?5) "
+          "WHERE m.organisation_id = o.id AND m.user_id = ?5) END) "
+          "AND (?4 = '' OR lower(o.country) = lower(?4)) "
           "ORDER BY o.name COLLATE NOCASE, o.id LIMIT ?6",
-      [](const sqlite::Statement& row) { return read_organisation(row); }, search.name,
-      contains_pattern(search.name), without_spaces(search.business_number), search.country,
-      user_id, static_cast<std::int64_t>(search.limit));
+      [](const sqlite::Statement& row) {
+        return FoundOrganisation{read_organisation(row), row.column_int(17) != 0};
+      },
+      search.name, contains_pattern(search.name), cleaned_business_number(search.business_number),
+      search.country, user_id, static_cast<std::int64_t>(search.limit), search.include_own);
 }
 
 Result<JoinOutcome> Storage::apply_to_join(const std::string& organisation_id,

@@ -31,6 +31,18 @@ class TransactionDemoWriter final : public DemoWriter {
                              permissions);
   }
 
+  Result<void> put_organisation_member_as(const std::string& organisation_id,
+                                          const std::string& user_id, TemplateKind kind) override {
+    return assign_builtin_template(connection_, MembershipScope::organisation, organisation_id,
+                                   user_id, kind);
+  }
+
+  Result<void> put_project_member_as(const std::string& project_id, const std::string& user_id,
+                                     TemplateKind kind) override {
+    return assign_builtin_template(connection_, MembershipScope::project, project_id, user_id,
+                                   kind);
+  }
+
   Result<Project> create_project(const std::string& organisation_id, const std::string& name,
                                  const nlohmann::json& fields) override {
     return insert_project(connection_, organisation_id, name, fields);

@@ -143,6 +143,23 @@ enum class MembershipScope { organisation, project };
 Result<void> insert_membership(sqlite::Connection& connection, MembershipScope scope,
                                const std::string& scope_id, const std::string& user_id,
                                const nlohmann::json& permissions);
+// Adds the member naming the built-in template of that kind (of the project's organisation for a
+// project), or moves a member already there to it.
+Result<void> assign_builtin_template(sqlite::Connection& connection, MembershipScope scope,
+                                     const std::string& scope_id, const std::string& user_id,
+                                     TemplateKind kind);
+// The "Administrator" and "Member" templates of both scopes, unless the organisation has them.
+Result<void> insert_builtin_templates(sqlite::Connection& connection,
+                                      const std::string& organisation_id);
+// The membership columns after the scope and user ids, for members `m` and templates `t`
+// joined as LEFT JOIN permission_templates t ON t.id = m.template_id.
+inline constexpr std::string_view kMembershipColumns =
+    "m.permissions, t.id, t.name, t.kind, t.permissions";
+// Reads kMembershipColumns from `first` on: the member's set and the template it names.
+std::pair<nlohmann::json, std::optional<MemberTemplate>> read_member_permissions(
+    const sqlite::Statement& row, int first, TemplateScope scope);
+// SQL for the column's business number without spaces, dashes and dots.
+std::string cleaned_business_number_sql(std::string_view column);
 Result<std::string> take_next_number(sqlite::Connection& connection, const std::string& project_id,
                                      const std::string& prefix, int width);
 

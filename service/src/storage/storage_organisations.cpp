@@ -11,9 +11,14 @@ using namespace storage_detail;
 
 namespace {
 
-Membership read_membership(const sqlite::Statement& row) {
-  return Membership{row.column_text(0), row.column_text(1), parse_json_column(row.column_text(2))};
+Membership read_membership(const sqlite::Statement& row, TemplateScope scope) {
+  auto [permissions, member_template] = read_member_permissions(row, 2, scope);
+  return Membership{row.column_text(0), row.column_text(1), std::move(permissions),
+                    std::move(member_template)};
 }
+
+// Organisation columns read by read_organisation.
+constexpr int kOrganisationColumnCount = 17;
 
 }  // namespace
 
@@ -27,7 +32,9 @@ std::string organisation_columns(std::string_view alias) {
   const std::string a = std::string(alias) + ".";
   return a + "id, " + a + "name, " + a + "account_type, " + a + "settings, " + a + "created_at, " +
          a + "logo, " + a + "description, " + a + "business_number, " + a + "city, " + a +
-         "state, " + a + "country";
+         "state, " + a + "country, " + a + "discipline, " + a + "mail_prefix, " + a +
+         "office_name, " + a + "street_address1, " + a + "postal_code, " + a +
+         "tool_defaults_created_at IS NOT NULL";
 }
 
 Organisation read_organisation(const sqlite::Statement& row, int first) {
@@ -41,8 +48,15 @@ Organisation read_organisation(const sqlite::Statement& row, int first) {
   organisation.logo = row.column_optional_text(first + 5);
   organisation.description = row.column_text(first + 6);
   organisation.business_number = row.column_text(first + 7);
-  organisation.address = {row.column_text(first + 8), row.column_text(first + 9),
-                          row.column_text(first + 10)};
+  organisation.address.city = row.column_text(first + 8);
+  organisation.address.state = row.column_text(first + 9);
+  organisation.address.country = row.column_text(first + 10);
+  organisation.discipline = row.column_text(first + 11);
+  organisation.mail_prefix = row.column_text(first + 12);
+  organisation.address.name = row.column_text(first + 13);
+  organisation.address.street_address1 = row.column_text(first + 14);
+  organisation.address.postal_code = row.column_text(first + 15);
+  organisation.tool_defaults_created = row.column_int(first + 16) != 0;
   return organisation;
 }
 
@@ -75,17 +89,26 @@ Result<Organisation> insert_organisation(sqlite::Connection& connection,
   organisation.description = fresh.description;
   organisation.business_number = fresh.business_number;
   organisation.address = fresh.address;
+  organisation.discipline = fresh.discipline;
+  organisation.mail_prefix = fresh.mail_prefix;
   auto done =
       execute(connection,
-              "INSERT INTO organisations (id, name, account_type, settings, created_at, "
-              "logo, description, business_number, city, state, country) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              "INSERT INTO organisations (id, name, account_type, settings, created_at, logo, "
+              "description, business_number, city, state, country, discipline, mail_prefix, "
+              "office_name, street_address1, postal_code) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
               organisation.id, organisation.name, account_type_text(fresh.account_type),
               organisation.settings.dump(), organisation.created_at, organisation.logo,
               organisation.description, organisation.business_number, organisation.address.city,
-              organisation.address.state, organisation.address.country);
+              organisation.address.state, organisation.address.country, organisation.discipline,
+              organisation.mail_prefix, organisation.address.name,
+              organisation.address.street_address1, organisation.address.postal_code);
   if (!done) {
     return done.error();
+  }
+  // Every organisation has its built-in templates from the start: memberships name them.
+  if (auto templates = insert_builtin_templates(connection, organisation.id); !templates) {
+    return templates.error();
   }
   return organisation;
 }
@@ -115,13 +138,13 @@ Result<void> insert_membership(sqlite::Connection& connection, MembershipScope s
     return execute(connection,
                    "INSERT INTO organisation_members (organisation_id, user_id, permissions, "
                    "created_at) VALUES (?, ?, ?, ?) ON CONFLICT (organisation_id, user_id) "
-                   "DO UPDATE SET permissions = excluded.permissions",
+                   "DO UPDATE SET permissions = excluded.permissions, template_id = NULL",
                    scope_id, user_id, permissions.dump(), now_iso());
   }
   return execute(connection,
                  "INSERT INTO project_members (project_id, user_id, permissions, created_at) "
                  "VALUES (?, ?, ?, ?) ON CONFLICT (project_id, user_id) "
-                 "DO UPDATE SET permissions = excluded.permissions",
+                 "DO UPDATE SET permissions = excluded.permissions, template_id = NULL",
                  scope_id, user_id, permissions.dump(), now_iso());
 }
 
@@ -138,7 +161,8 @@ Result<Organisation> Storage::create_organisation(const std::string& name, Accou
 
 Result<Organisation> Storage::create_organisation(const NewOrganisation& organisation) {
   auto connection = pool_->acquire();
-  return insert_organisation(*connection, organisation);
+  return in_write_transaction<Organisation>(
+      *connection, [&] { return insert_organisation(*connection, organisation); });
 }
 
 Result<std::optional<Organisation>> Storage::find_organisation(const std::string& id) {
@@ -166,10 +190,15 @@ Result<void> Storage::put_organisation_member(const std::string& organisation_id
 Result<std::optional<Membership>> Storage::find_organisation_member(
     const std::string& organisation_id, const std::string& user_id) {
   auto connection = pool_->acquire();
-  return query_one<Membership>(*connection,
-                               "SELECT organisation_id, user_id, permissions FROM "
-                               "organisation_members WHERE organisation_id = ? AND user_id = ?",
-                               read_membership, organisation_id, user_id);
+  return query_one<Membership>(
+      *connection,
+      "SELECT m.organisation_id, m.user_id, " + std::string(kMembershipColumns) +
+          " FROM organisation_members m LEFT JOIN permission_templates t ON t.id = m.template_id "
+          "WHERE m.organisation_id = ? AND m.user_id = ?",
+      [](const sqlite::Statement& row) {
+        return read_membership(row, TemplateScope::organisation);
+      },
+      organisation_id, user_id);
 }
 
 Result<std::vector<MemberOrganisation>> Storage::list_member_organisations(
@@ -177,12 +206,15 @@ Result<std::vector<MemberOrganisation>> Storage::list_member_organisations(
   auto connection = pool_->acquire();
   return query_all<MemberOrganisation>(
       *connection,
-      "SELECT " + organisation_columns("o") +
-          ", m.permissions FROM organisation_members m "
-          "JOIN organisations o ON o.id = m.organisation_id WHERE m.user_id = ? "
+      "SELECT " + organisation_columns("o") + ", " + std::string(kMembershipColumns) +
+          " FROM organisation_members m JOIN organisations o ON o.id = m.organisation_id "
+          "LEFT JOIN permission_templates t ON t.id = m.template_id WHERE m.user_id = ? "
           "ORDER BY o.name COLLATE NOCASE, o.id",
       [](const sqlite::Statement& row) {
-        return MemberOrganisation{read_organisation(row), parse_json_column(row.column_text(11))};
+        return MemberOrganisation{
+            read_organisation(row),
+            read_member_permissions(row, kOrganisationColumnCount, TemplateScope::organisation)
+                .first};
       },
       user_id);
 }
@@ -229,10 +261,13 @@ Result<void> Storage::put_project_member(const std::string& project_id, const st
 Result<std::optional<Membership>> Storage::find_project_member(const std::string& project_id,
                                                                const std::string& user_id) {
   auto connection = pool_->acquire();
-  return query_one<Membership>(*connection,
-                               "SELECT project_id, user_id, permissions FROM project_members "
-                               "WHERE project_id = ? AND user_id = ?",
-                               read_membership, project_id, user_id);
+  return query_one<Membership>(
+      *connection,
+      "SELECT m.project_id, m.user_id, " + std::string(kMembershipColumns) +
+          " FROM project_members m LEFT JOIN permission_templates t ON t.id = m.template_id "
+          "WHERE m.project_id = ? AND m.user_id = ?",
+      [](const sqlite::Statement& row) { return read_membership(row, TemplateScope::project); },
+      project_id, user_id);
 }
 
 }  // namespace ostrel::service

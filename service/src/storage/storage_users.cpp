@@ -263,13 +263,14 @@ Result<DemoSeedOutcome> Storage::seed_demo(const DemoAccount& account) {
   if (!project) {
     return project.error();
   }
-  if (auto done = insert_membership(*connection, MembershipScope::organisation, organisation->id,
-                                    created_user->id, account.organisation_permissions);
+  if (auto done =
+          assign_builtin_template(*connection, MembershipScope::organisation, organisation->id,
+                                  created_user->id, account.organisation_template);
       !done) {
     return done.error();
   }
-  if (auto done = insert_membership(*connection, MembershipScope::project, project->id,
-                                    created_user->id, account.project_permissions);
+  if (auto done = assign_builtin_template(*connection, MembershipScope::project, project->id,
+                                          created_user->id, account.project_template);
       !done) {
     return done.error();
   }

@@ -26,11 +26,11 @@ std::string TestAccount::cookie() const {
   return std::string(kSessionCookieName) + "=" + session_token;
 }
 
-TestAccount make_account(Storage& storage, Sessions& sessions, const std::string& email) {
+TestAccount make_account(Storage& storage, Sessions& sessions, const std::string& email,
+                         AccountType type) {
   TestAccount account;
   account.organisation =
-      must(storage.create_organisation(email + " organisation", AccountType::host,
-                                       nlohmann::json::object()),
+      must(storage.create_organisation(email + " organisation", type, nlohmann::json::object()),
            "create organisation");
   NewUser user;
   user.email = email;
@@ -39,8 +39,8 @@ TestAccount make_account(Storage& storage, Sessions& sessions, const std::string
   user.verified = true;
   user.organisation_id = account.organisation.id;
   account.user = must(storage.create_user(user), "create user");
-  must(storage.put_organisation_member(account.organisation.id, account.user.id,
-                                       full_organisation_permissions()),
+  must(storage.put_organisation_member_as(account.organisation.id, account.user.id,
+                                          TemplateKind::administrator),
        "add organisation member");
   account.session_token = must(sessions.start(account.user.id), "start session").token;
   return account;
@@ -49,6 +49,10 @@ TestAccount make_account(Storage& storage, Sessions& sessions, const std::string
 Project make_project(Storage& storage, const Organisation& organisation, const std::string& name) {
   return must(storage.create_project(organisation.id, name, nlohmann::json::object()),
               "create project");
+}
+
+void add_to_project(Storage& storage, const Project& project, const User& user, TemplateKind kind) {
+  must(storage.put_project_member_as(project.id, user.id, kind), "add project member");
 }
 
 void add_to_project(Storage& storage, const Project& project, const User& user,

@@ -20,14 +20,19 @@ struct TestAccount {
   std::string cookie() const;
 };
 
-// A verified user with an own host organisation (full organisation permissions) and a live
-// session.
-TestAccount make_account(Storage& storage, Sessions& sessions, const std::string& email);
+// A verified user with an own organisation (a host unless told), holding its "Administrator"
+// template, and a live session.
+TestAccount make_account(Storage& storage, Sessions& sessions, const std::string& email,
+                         AccountType type = AccountType::host);
 
 Project make_project(Storage& storage, const Organisation& organisation, const std::string& name);
 
-// Adds the user to the project; every project permission unless a set is given.
+// Adds the user to the project with the built-in template of that kind (the organisation's
+// project "Administrator" unless told).
 void add_to_project(Storage& storage, const Project& project, const User& user,
-                    const nlohmann::json& permissions = full_project_permissions());
+                    TemplateKind kind = TemplateKind::administrator);
+// Adds the user to the project with a set of its own, naming no template.
+void add_to_project(Storage& storage, const Project& project, const User& user,
+                    const nlohmann::json& permissions);
 
 }  // namespace ostrel::service::testing

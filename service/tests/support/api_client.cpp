@@ -58,6 +58,15 @@ ApiReply ApiClient::post(const std::string& path, const nlohmann::json& body,
   return send("POST", path, headers, body.dump(), "application/json");
 }
 
+ApiReply ApiClient::call(const std::string& method, const std::string& path,
+                         const nlohmann::json& body, const std::string& cookie) {
+  httplib::Headers headers = {{"Origin", service_.origin()}, {"Cookie", cookie}};
+  if (body.is_null()) {
+    return send(method, path, headers);
+  }
+  return send(method, path, headers, body.dump(), "application/json");
+}
+
 std::vector<SentMail> mail_to(Storage& storage, const std::string& address) {
   auto entries = storage.list_outbox();
   if (!entries) {

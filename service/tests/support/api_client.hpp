@@ -31,6 +31,9 @@ class ApiClient {
   ApiReply get(const std::string& path, const std::string& cookie = {});
   ApiReply post(const std::string& path, const nlohmann::json& body,
                 const std::string& cookie = {});
+  // Any method with a JSON body (or none when `body` is null), as the client's browser sends it.
+  ApiReply call(const std::string& method, const std::string& path, const nlohmann::json& body,
+                const std::string& cookie);
   ApiReply send(const std::string& method, const std::string& path, const httplib::Headers& headers,
                 const std::string& body = {}, const std::string& content_type = {});
   httplib::SSLClient& http() { return *http_; }

@@ -29,6 +29,7 @@ describe('the first-run wizard rules', () => {
     ];
     expect(pendingApplications(applications).map((application) => application.id)).toEqual(['1']);
     expect(createOrganisationHref()).toBe('/add-org?returnTo=%2Fonboarding%3Fstep%3Dorganisation&inline=true');
+    expect(createOrganisationHref('host')).toBe('/add-org?returnTo=%2Fonboarding%3Fstep%3Dorganisation&inline=true&plan=host');
     expect(freshImageUrl('/api/users/u1/avatar', 5)).toBe('/api/users/u1/avatar?t=5');
   });
 

@@ -33,9 +33,14 @@ export function pendingApplications(applications: Application[] | undefined): Ap
   return (applications ?? []).filter((application) => application.status === 'pending');
 }
 
-/** The organisation wizard, shown inside this one, comes back to the organisation step. */
-export function createOrganisationHref(): string {
+/**
+ * The organisation wizard, shown inside this one, comes back to the organisation step. A `plan`
+ * the first-run wizard was opened with travels on, so the account type the user came for is
+ * preselected.
+ */
+export function createOrganisationHref(plan?: string | null): string {
   const query = new URLSearchParams({ returnTo: '/onboarding?step=organisation', inline: 'true' });
+  if (plan) query.set('plan', plan);
   return `/add-org?${query}`;
 }
 

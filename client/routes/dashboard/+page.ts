@@ -1,0 +1,4 @@
+import { loadDashboard } from '$foundation/dashboard/api';
+import type { PageLoad } from './$types';
+
+export const load: PageLoad = () => loadDashboard({});
