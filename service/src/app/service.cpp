@@ -87,6 +87,8 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
       ProjectRoutesDeps{store, *service->files_, log},
       NavigationRoutesDeps{store, log},
       DashboardRoutesDeps{store, log},
+      PresetRoutesDeps{store, log},
+      DirectoryRoutesDeps{store, log},
       options.outbox_page ? std::optional(OutboxPagesDeps{store, log}) : std::nullopt,
       DesktopUpdateRoutesDeps{options.data_dir / "releases"},
   });

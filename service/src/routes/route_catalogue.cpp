@@ -23,6 +23,8 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   add(project_routes(deps.projects));
   add(navigation_routes(deps.navigation));
   add(dashboard_routes(deps.dashboard));
+  add(preset_routes(deps.presets));
+  add(directory_routes(deps.directory));
   add(desktop_update_routes(deps.desktop_updates));
   if (deps.outbox_pages) {
     add(outbox_pages(*deps.outbox_pages));

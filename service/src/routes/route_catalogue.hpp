@@ -11,12 +11,14 @@
 #include "context/layout_routes.hpp"
 #include "dashboard/dashboard_routes.hpp"
 #include "demo/demo_routes.hpp"
+#include "directory/directory_routes.hpp"
 #include "files/file_routes.hpp"
 #include "http/route.hpp"
 #include "mail/outbox_pages.hpp"
 #include "navigation/navigation_routes.hpp"
 #include "onboarding/onboarding_routes.hpp"
 #include "organisations/organisation_routes.hpp"
+#include "presets/preset_routes.hpp"
 #include "projects/project_routes.hpp"
 #include "updates/desktop_update_routes.hpp"
 
@@ -34,6 +36,8 @@ struct RouteCatalogueDeps {
   ProjectRoutesDeps projects;
   NavigationRoutesDeps navigation;
   DashboardRoutesDeps dashboard;
+  PresetRoutesDeps presets;
+  DirectoryRoutesDeps directory;
   std::optional<OutboxPagesDeps> outbox_pages;  // only when the outbox pages are switched on
   DesktopUpdateRoutesDeps desktop_updates = {};
 };

@@ -257,6 +257,30 @@ CREATE TABLE user_preferences (
 ) WITHOUT ROWID;
 )sql",
               adopt_permission_templates},
+    Migration{4, R"sql(
+CREATE TABLE data_table_presets (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  scope TEXT NOT NULL CHECK (scope IN ('user', 'project', 'organisation')),
+  table_key TEXT NOT NULL,
+  organisation_id TEXT REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  config TEXT NOT NULL DEFAULT '{}' CHECK (json_valid(config)),
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  CHECK (scope <> 'project' OR project_id IS NOT NULL),
+  CHECK (scope <> 'organisation' OR organisation_id IS NOT NULL)
+);
+CREATE INDEX data_table_presets_owner ON data_table_presets(created_by, table_key);
+CREATE INDEX data_table_presets_project ON data_table_presets(project_id, table_key);
+CREATE INDEX data_table_presets_organisation ON data_table_presets(organisation_id, table_key);
+
+-- Shared views outlive the account that saved them; a person's own views do not.
+CREATE TRIGGER data_table_presets_owner_gone BEFORE DELETE ON users BEGIN
+  DELETE FROM data_table_presets WHERE created_by = OLD.id AND scope = 'user';
+END;
+)sql"},
 };
 
 // Every organisation gets its built-in templates; a member whose stored set holds every code

@@ -278,4 +278,27 @@ struct SearchHit {
   std::string subtitle;
 };
 
+// A saved view of a register table. `scope` is "user", "project" or "organisation"; `config` is
+// the table state the view restores, checked before it is stored.
+struct TablePreset {
+  std::string id;
+  std::string name;
+  std::string scope;
+  std::string table_key;
+  std::optional<std::string> organisation_id;
+  std::optional<std::string> project_id;
+  nlohmann::json config = nlohmann::json::object();
+  std::optional<std::string> created_by;  // none once that account is gone
+  std::string created_at;
+  std::string updated_at;
+};
+
+// Which saved views a listing asks for: the caller's and those shared in the context named.
+struct TablePresetQuery {
+  std::string user_id;
+  std::string table_key;
+  std::optional<std::string> organisation_id;
+  std::optional<std::string> project_id;
+};
+
 }  // namespace ostrel::service

@@ -224,6 +224,18 @@ class Storage {
       const std::string& user_id, const std::optional<std::string>& view_mode,
       std::optional<bool> dismissed_profile_card);
 
+  // Saved register views. The listing holds the caller's own views (of the organisation and
+  // project when named) and the shared views of a named project or organisation the caller
+  // belongs to, newest first; membership is decided in the same query.
+  Result<TablePreset> create_table_preset(const TablePreset& preset);
+  Result<std::vector<TablePreset>> list_table_presets(const TablePresetQuery& query);
+  Result<std::optional<TablePreset>> find_table_preset(const std::string& id);
+  // Changes the values given; nothing when the view does not exist.
+  Result<std::optional<TablePreset>> update_table_preset(
+      const std::string& id, const std::optional<std::string>& name,
+      const std::optional<nlohmann::json>& config);
+  Result<bool> delete_table_preset(const std::string& id);
+
   // Stored files. store_file checks ownership and the organisation's storage limit, records
   // the file (and its document record, if given) and calls place_bytes inside one write
   // transaction, so the row and the bytes on disk change together.
