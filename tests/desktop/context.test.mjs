@@ -1,18 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../e2e/service.mjs';
-import { findWindow, freshHome, screenshot, startHost, waitFor, windowGeometry } from './harness.mjs';
-import { finishInBrowser, signedInSession } from './service-calls.mjs';
-
-// Brightness (0 to 255) of one pixel of a screenshot.
-function brightness(file, x, y) {
-  const value = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '-format', '%[fx:int(255*luminance)]', 'info:'], {
-    encoding: 'utf8'
-  });
-  return Number(value.trim());
-}
+import { brightness, findWindow, freshHome, screenshot, startHost, waitFor, windowGeometry } from './harness.mjs';
+import { desktopSignInLink, signedInSession } from './service-calls.mjs';
 
 // Signs a fresh desktop app in through the stand-in provider and the deep link that a second
 // launch hands over, landing on `returnTo`.
@@ -22,17 +13,7 @@ async function signedInHost(t, service, { env, returnTo }) {
   const running = startHost({ home, env: serviceEnv, startPath: '/dev/components' });
   t.after(() => running.stop());
   await waitFor('the page to listen for links', () => running.output().includes('Desktop deep link listeners initialized'));
-  const answer = await finishInBrowser(service, 'google', {
-    email: service.email,
-    name: 'Demo User',
-    returnTo,
-    native: '1',
-    platform: 'desktop'
-  });
-  assert.equal(answer.status, 303);
-  const callback = new URL(answer.location, service.origin);
-  const token = callback.searchParams.get('token');
-  const link = `ostrel://oauth-callback?token=${encodeURIComponent(token)}&returnTo=${encodeURIComponent(callback.searchParams.get('returnTo'))}`;
+  const link = await desktopSignInLink(service, returnTo);
   const second = startHost({ home, env: serviceEnv, args: [link] });
   t.after(() => second.stop());
   assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output());

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startService } from '../e2e/service.mjs';
 import { emitted, freshHome, screenshot, startHost, waitFor } from './harness.mjs';
-import { finishInBrowser } from './service-calls.mjs';
+import { desktopSignInLink } from './service-calls.mjs';
 
 const REPORT = 'ostrel-test://service-checks';
 
@@ -22,23 +22,8 @@ test('an external sign-in that ends in the system browser signs the desktop app 
     }
   );
 
-  const returnTo = checkPage('second');
-  const answer = await finishInBrowser(service, 'google', {
-    email: service.email,
-    name: 'Demo User',
-    returnTo,
-    native: '1',
-    platform: 'desktop'
-  });
-  assert.equal(answer.status, 303);
-  const callback = new URL(answer.location, service.origin);
-  assert.equal(callback.pathname, '/auth/native-callback');
-  assert.equal(callback.searchParams.get('platform'), 'desktop');
-  const token = callback.searchParams.get('token');
-  assert.ok(token, `a one-time token in ${answer.location}`);
-
   // The native callback page opens this link; the system hands it to a second launch.
-  const link = `ostrel://oauth-callback?token=${encodeURIComponent(token)}&returnTo=${encodeURIComponent(callback.searchParams.get('returnTo'))}`;
+  const link = await desktopSignInLink(service, checkPage('second'));
   const second = startHost({ home, env, args: [link] });
   t.after(() => second.stop());
   assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output());

@@ -102,6 +102,14 @@ export function moveAndResize(id, { x, y, width, height }) {
   xdotool('windowsize', id, String(width), String(height));
 }
 
+// Brightness (0 to 255) of one pixel of a screenshot.
+export function brightness(file, x, y) {
+  const value = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '-format', '%[fx:int(255*luminance)]', 'info:'], {
+    encoding: 'utf8'
+  });
+  return Number(value.trim());
+}
+
 export function screenshot(name) {
   const file = join(artifacts, `${name}.png`);
   execFileSync('import', ['-window', 'root', file]);

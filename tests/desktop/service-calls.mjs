@@ -1,5 +1,6 @@
 // Calls to the test service made from outside the window, as the system browser or a script
 // would make them: HTTPS that trusts exactly the service's certificate.
+import assert from 'node:assert/strict';
 import https from 'node:https';
 import { readFileSync } from 'node:fs';
 
@@ -35,6 +36,27 @@ export async function finishInBrowser(service, provider, fields) {
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' }
   });
   return { status: answer.status, location: answer.headers.location };
+}
+
+/**
+ * The link the native callback page opens once the person has finished on the stand-in provider
+ * page as the service's demo account: the system hands it to a second launch of the app.
+ */
+export async function desktopSignInLink(service, returnTo) {
+  const answer = await finishInBrowser(service, 'google', {
+    email: service.email,
+    name: 'Demo User',
+    returnTo,
+    native: '1',
+    platform: 'desktop'
+  });
+  assert.equal(answer.status, 303);
+  const callback = new URL(answer.location, service.origin);
+  assert.equal(callback.pathname, '/auth/native-callback');
+  assert.equal(callback.searchParams.get('platform'), 'desktop');
+  const token = callback.searchParams.get('token');
+  assert.ok(token, `a one-time token in ${answer.location}`);
+  return `ostrel://oauth-callback?token=${encodeURIComponent(token)}&returnTo=${encodeURIComponent(callback.searchParams.get('returnTo'))}`;
 }
 
 /** A signed-in session for JSON calls: `call(method, path, body)` answers `{status, body}`. */

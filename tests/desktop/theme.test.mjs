@@ -1,16 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { findWindow, screenshot, startHost, waitFor, windowGeometry } from './harness.mjs';
-
-// Brightness (0 to 255) of one pixel of a screenshot.
-function brightness(file, x, y) {
-  const value = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '-format', '%[fx:int(255*luminance)]', 'info:'], {
-    encoding: 'utf8'
-  });
-  return Number(value.trim());
-}
+import { brightness, findWindow, screenshot, startHost, waitFor, windowGeometry } from './harness.mjs';
 
 // The desktop's colour scheme reaches the page through GTK's theme; the first page follows it.
 for (const [scheme, env, looks] of [

@@ -22,6 +22,16 @@ function clickDownloadLink(href: string, fileName: string): void {
   }
 }
 
+// Hands a file that is already in memory (an export made in the page, or a fetched copy) to the user.
+export function saveBlob(blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob);
+  try {
+    clickDownloadLink(url, fileName);
+  } finally {
+    setTimeout(() => URL.revokeObjectURL(url), REVOKE_AFTER_MS);
+  }
+}
+
 export async function downloadFile(path: string, fileName: string): Promise<void> {
   if (!isDesktop()) {
     clickDownloadLink(resolveUrl(path), fileName);
@@ -29,10 +39,5 @@ export async function downloadFile(path: string, fileName: string): Promise<void
   }
   const response = await apiFetch(path);
   if (!response.ok) throw new Error(`Download failed: ${response.status}`);
-  const url = URL.createObjectURL(await response.blob());
-  try {
-    clickDownloadLink(url, fileName);
-  } finally {
-    setTimeout(() => URL.revokeObjectURL(url), REVOKE_AFTER_MS);
-  }
+  saveBlob(await response.blob(), fileName);
 }

@@ -3,37 +3,16 @@
 // user reads.
 
 import { apiFetch } from '$foundation/api/fetch';
+import { callService as call } from '$foundation/api/reply';
 import { fileForm } from '$foundation/api/storage';
 import { creationResult, duplicateSearchQuery, type CreationResult, type ExistingOrganisation, type OfficeAddress, officeBody } from './organisation-form';
 
-export interface Reply<T> {
-  ok: boolean;
-  status: number;
-  body: (T & { success?: unknown; error?: unknown; message?: unknown }) | null;
-}
-
-async function read<T>(response: Response): Promise<Reply<T>> {
-  let body: Reply<T>['body'] = null;
-  try {
-    body = (await response.json()) as Reply<T>['body'];
-  } catch {
-    body = null;
-  }
-  return { ok: response.ok, status: response.status, body };
-}
-
 const JSON_ACCEPT = { Accept: 'application/json' };
 
-async function call<T>(path: string, init: RequestInit = {}): Promise<Reply<T>> {
-  return read<T>(await apiFetch(path, init));
-}
 const get = <T>(path: string) => call<T>(path, { method: 'GET', headers: JSON_ACCEPT });
 const send = <T>(method: string, path: string, body: unknown) => call<T>(path, { method, body: JSON.stringify(body) });
 
-/** True when the call went through and the service said so. */
-export function succeeded<T>(reply: Reply<T>): reply is Reply<T> & { body: NonNullable<Reply<T>['body']> } {
-  return reply.ok && reply.body?.success === true;
-}
+export { succeeded } from '$foundation/api/reply';
 
 type Done = { success: boolean };
 

@@ -1,6 +1,7 @@
-import { createTable, type Table, type TableOptionsResolved } from '@tanstack/table-core';
+import type { Table } from '@tanstack/table-core';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { RegisterColumn } from './columns';
+import { testTable } from './export/test-table';
 import { dateRangeBounds, dayToIso, formatBytes, formatNumericBound, registerFilterFn, toggleOption } from './filters';
 import { prepareColumns, registerTableOptions } from './setup';
 import { displayValue } from './values';
@@ -33,18 +34,15 @@ const columns: RegisterColumn<Firm>[] = [
 ];
 
 function tableOf(columnFilters: { id: string; value: unknown }[] = [], globalFilter = ''): Table<Firm> {
-  const table: Table<Firm> = createTable<Firm>({
-    ...registerTableOptions<Firm>(
+  const table: Table<Firm> = testTable(
+    firms,
+    prepareColumns(columns, false),
+    { columnFilters, globalFilter },
+    registerTableOptions<Firm>(
       () => 'name',
       () => table
-    ),
-    data: firms,
-    columns: prepareColumns(columns, false),
-    state: { columnFilters, globalFilter, columnPinning: { left: [], right: [] } },
-    onStateChange: () => {},
-    renderFallbackValue: null
-  } as TableOptionsResolved<Firm>);
-  table.setOptions((previous) => ({ ...previous, state: { ...table.initialState, columnFilters, globalFilter } }));
+    )
+  );
   return table;
 }
 

@@ -76,18 +76,33 @@ export function searchFilterFn<TData>(metaOf: (id: string) => RegisterColumnMeta
   return filter;
 }
 
-/** The table-core options every register shares. */
-export function registerTableOptions<TData>(
-  searchColumn: () => string | undefined,
-  currentTable: () => Table<TData>
-): Partial<TableOptions<TData>> & Pick<TableOptions<TData>, 'getCoreRowModel'> {
+/** The row models a register derives, in the order it renders them. */
+export function registerRowModels<TData>(): Pick<
+  TableOptions<TData>,
+  | 'getCoreRowModel'
+  | 'getFilteredRowModel'
+  | 'getSortedRowModel'
+  | 'getGroupedRowModel'
+  | 'getExpandedRowModel'
+  | 'getPaginationRowModel'
+> {
   return {
     getCoreRowModel: getCoreRowModel(),
     getFilteredRowModel: getFilteredRowModel(),
     getSortedRowModel: getSortedRowModel(),
     getGroupedRowModel: getGroupedRowModel(),
     getExpandedRowModel: getExpandedRowModel(),
-    getPaginationRowModel: getPaginationRowModel(),
+    getPaginationRowModel: getPaginationRowModel()
+  };
+}
+
+/** The table-core options every register shares. */
+export function registerTableOptions<TData>(
+  searchColumn: () => string | undefined,
+  currentTable: () => Table<TData>
+): Partial<TableOptions<TData>> & Pick<TableOptions<TData>, 'getCoreRowModel'> {
+  return {
+    ...registerRowModels<TData>(),
     // Option counts and numeric bounds are over all loaded rows, not what other filters left.
     getFacetedRowModel: (table) => () => table.getPreFilteredRowModel(),
     getFacetedUniqueValues: (table, id) =>

@@ -29,6 +29,19 @@ std::size_t character_count(std::string_view text) {
   return count;
 }
 
+std::optional<std::string_view> length_problem(std::string_view value, std::size_t most,
+                                               std::string_view too_long, std::size_t least,
+                                               std::string_view too_short) {
+  const std::size_t count = character_count(value);
+  if (count < least) {
+    return too_short;
+  }
+  if (count > most) {
+    return too_long;
+  }
+  return std::nullopt;
+}
+
 std::string cleaned_business_number(std::string_view text) {
   std::string out;
   for (char c : text) {

@@ -130,14 +130,15 @@ Reply add_favorite(const NavigationRoutesDeps& deps, RequestContext& context) {
   if (favorite.name.empty() || favorite.url.empty()) {
     return failure(400, text::kFavoriteNeedsNameAndUrl);
   }
-  if (character_count(favorite.name) > kMaxFavoriteName) {
-    return failure(400, text::kFavoriteNameTooLong);
+  if (auto problem = length_problem(favorite.name, kMaxFavoriteName, text::kFavoriteNameTooLong)) {
+    return failure(400, *problem);
   }
   if (!is_local_path(favorite.url)) {
     return failure(400, text::kFavoriteUrlNotLocal);
   }
-  if (character_count(favorite.description) > kMaxFavoriteDescription) {
-    return failure(400, text::kFavoriteDescriptionTooLong);
+  if (auto problem = length_problem(favorite.description, kMaxFavoriteDescription,
+                                    text::kFavoriteDescriptionTooLong)) {
+    return failure(400, *problem);
   }
   auto created = deps.storage.create_favorite(favorite);
   if (!created) {

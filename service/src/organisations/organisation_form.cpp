@@ -7,6 +7,7 @@ namespace ostrel::service {
 
 namespace {
 
+constexpr std::size_t kMinNameCharacters = 2;
 constexpr std::size_t kMaxNameCharacters = 50;
 constexpr std::size_t kMaxBusinessNumberCharacters = 50;
 constexpr std::size_t kMaxDescriptionCharacters = 1000;
@@ -19,10 +20,7 @@ bool has_field(const nlohmann::json& body, std::string_view name) {
 }
 
 std::optional<FormProblem> check_discipline(const std::string& discipline) {
-  if (character_count(discipline) > kMaxDisciplineCharacters) {
-    return text::kDisciplineTooLong;
-  }
-  return std::nullopt;
+  return length_problem(discipline, kMaxDisciplineCharacters, text::kDisciplineTooLong);
 }
 
 // Letters and digits only, kept upper-case: it starts every mail reference.
@@ -46,15 +44,15 @@ std::variant<std::string, FormProblem> clean_mail_prefix(const std::string& type
 std::variant<NewOrganisation, FormProblem> parse_new_organisation(const nlohmann::json& body) {
   NewOrganisation organisation;
   organisation.name = trimmed(string_field(body, "name"));
-  if (character_count(organisation.name) < 2) {
-    return text::kOrganisationNameTooShort;
-  }
-  if (character_count(organisation.name) > kMaxNameCharacters) {
-    return text::kOrganisationNameTooLong;
+  if (auto problem =
+          length_problem(organisation.name, kMaxNameCharacters, text::kOrganisationNameTooLong,
+                         kMinNameCharacters, text::kOrganisationNameTooShort)) {
+    return *problem;
   }
   organisation.business_number = cleaned_business_number(string_field(body, "businessNumber"));
-  if (character_count(organisation.business_number) > kMaxBusinessNumberCharacters) {
-    return text::kBusinessNumberTooLong;
+  if (auto problem = length_problem(organisation.business_number, kMaxBusinessNumberCharacters,
+                                    text::kBusinessNumberTooLong)) {
+    return *problem;
   }
   const std::string account_type = string_field(body, "accountType");
   if (account_type != "host" && account_type != "guest") {
@@ -65,8 +63,9 @@ std::variant<NewOrganisation, FormProblem> parse_new_organisation(const nlohmann
     return text::kAcceptTerms;
   }
   organisation.description = trimmed(string_field(body, "description"));
-  if (character_count(organisation.description) > kMaxDescriptionCharacters) {
-    return text::kOrganisationDescriptionTooLong;
+  if (auto problem = length_problem(organisation.description, kMaxDescriptionCharacters,
+                                    text::kOrganisationDescriptionTooLong)) {
+    return *problem;
   }
   organisation.discipline = trimmed(string_field(body, "discipline"));
   if (auto problem = check_discipline(organisation.discipline)) {
@@ -111,8 +110,9 @@ std::variant<Address, FormProblem> parse_office_address(const nlohmann::json& bo
   };
   for (const auto& [name, value] : fields) {
     *value = trimmed(string_field(body, name));
-    if (character_count(*value) > kMaxAddressFieldCharacters) {
-      return text::kAddressFieldTooLong;
+    if (auto problem =
+            length_problem(*value, kMaxAddressFieldCharacters, text::kAddressFieldTooLong)) {
+      return *problem;
     }
   }
   return office;

@@ -6,6 +6,7 @@ namespace ostrel::service {
 
 namespace {
 
+constexpr std::size_t kMinNameCharacters = 2;
 constexpr std::size_t kMaxNameCharacters = 50;
 constexpr std::size_t kMaxValueCharacters = 50;
 constexpr std::size_t kMaxCodeCharacters = 50;
@@ -32,13 +33,8 @@ std::optional<ProjectFormProblem> check_name(const std::string& name) {
   if (name.empty()) {
     return text::kProjectNameRequired;
   }
-  if (character_count(name) < 2) {
-    return text::kProjectNameTooShort;
-  }
-  if (character_count(name) > kMaxNameCharacters) {
-    return text::kProjectNameTooLong;
-  }
-  return std::nullopt;
+  return length_problem(name, kMaxNameCharacters, text::kProjectNameTooLong, kMinNameCharacters,
+                        text::kProjectNameTooShort);
 }
 
 std::variant<std::string, ProjectFormProblem> clean_currency(const std::string& typed) {
@@ -107,8 +103,9 @@ std::variant<NewProjectForm, ProjectFormProblem> parse_new_project(const nlohman
     form.organisation_id = body.at("organisationId").get<std::string>();
   }
   const auto value = sent(body, "projectValue") ? text_value(body, "projectValue") : std::nullopt;
-  if (value && character_count(*value) > kMaxValueCharacters) {
-    return text::kProjectValueTooLong;
+  if (auto problem = value ? length_problem(*value, kMaxValueCharacters, text::kProjectValueTooLong)
+                           : std::nullopt) {
+    return *problem;
   }
   form.fields["projectValue"] = value ? nlohmann::json(*value) : nlohmann::json();
   const auto typed_currency =
@@ -144,8 +141,9 @@ std::variant<ProjectDetailsForm, ProjectFormProblem> parse_project_details(
       continue;
     }
     const auto value = text_value(body, limited.field);
-    if (value && character_count(*value) > limited.limit) {
-      return limited.problem;
+    if (auto problem =
+            value ? length_problem(*value, limited.limit, limited.problem) : std::nullopt) {
+      return *problem;
     }
     form.changes[std::string(limited.field)] = value ? nlohmann::json(*value) : nlohmann::json();
   }

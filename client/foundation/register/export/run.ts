@@ -1,10 +1,10 @@
 // The two export actions of the register toolbar.
 
 import type { Table } from '@tanstack/table-core';
+import { saveBlob } from '$foundation/api/download';
 import { exportColumns, exportRows } from './columns';
 import { csvBlob } from './csv';
 import { buildPdf } from './pdf';
-import { saveBlob } from './save';
 
 function snapshot(table: Table<any>) {
   const columns = exportColumns(table);

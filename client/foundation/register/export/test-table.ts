@@ -1,18 +1,7 @@
 // A headless table with the row models the register uses, for tests of the parts that read one.
 
-import {
-  createTable,
-  getCoreRowModel,
-  getExpandedRowModel,
-  getFilteredRowModel,
-  getGroupedRowModel,
-  getPaginationRowModel,
-  getSortedRowModel,
-  type ColumnDef,
-  type Table,
-  type TableOptions,
-  type TableState
-} from '@tanstack/table-core';
+import { createTable, type ColumnDef, type Table, type TableOptions, type TableState } from '@tanstack/table-core';
+import { registerRowModels } from '../setup';
 
 export function testTable<Row>(
   data: Row[],
@@ -23,12 +12,7 @@ export function testTable<Row>(
   const table = createTable<Row>({
     data,
     columns,
-    getCoreRowModel: getCoreRowModel(),
-    getFilteredRowModel: getFilteredRowModel(),
-    getGroupedRowModel: getGroupedRowModel(),
-    getSortedRowModel: getSortedRowModel(),
-    getExpandedRowModel: getExpandedRowModel(),
-    getPaginationRowModel: getPaginationRowModel(),
+    ...registerRowModels<Row>(),
     state: {},
     onStateChange: () => {},
     renderFallbackValue: null,

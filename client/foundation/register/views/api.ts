@@ -1,7 +1,7 @@
 // The saved-view calls, all through the one request helper. Each returns the status and the parsed
 // body (null when it is not JSON); the menu decides what the user reads.
 
-import { apiFetch } from '$foundation/api/fetch';
+import { callService as call } from '$foundation/api/reply';
 import type { ViewConfig } from './config';
 
 export type ViewScope = 'user' | 'project' | 'organisation';
@@ -19,27 +19,7 @@ export interface SavedView {
   updatedAt: string;
 }
 
-export interface Reply<T> {
-  ok: boolean;
-  status: number;
-  body: (T & { success?: unknown; error?: unknown; message?: unknown }) | null;
-}
-
-/** True when the call went through and the service said so. */
-export function succeeded<T>(reply: Reply<T>): reply is Reply<T> & { body: NonNullable<Reply<T>['body']> } {
-  return reply.ok && reply.body?.success === true;
-}
-
-async function call<T>(path: string, init: RequestInit): Promise<Reply<T>> {
-  const response = await apiFetch(path, init);
-  let body: Reply<T>['body'] = null;
-  try {
-    body = (await response.json()) as Reply<T>['body'];
-  } catch {
-    body = null;
-  }
-  return { ok: response.ok, status: response.status, body };
-}
+export { succeeded } from '$foundation/api/reply';
 
 const PRESETS = '/api/data-table-presets';
 const viewPath = (id: string) => `${PRESETS}/${encodeURIComponent(id)}`;
