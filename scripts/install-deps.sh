@@ -22,8 +22,9 @@ packages=(
   python3-gi
   # update signing: the release tool and the updater's tests sign with the real minisign
   minisign
-  # the end-to-end tests render exported PDFs to PNG to look at them
+  # the end-to-end tests render exported PDFs to PNG to look at them, and read QR codes back
   poppler-utils
+  zbar-tools
 )
 
 missing=()

@@ -64,3 +64,18 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: file, fullPage: true });
   return file;
 }
+
+/** The demo workspace of the demo account: its sample project holds five directory organisations. */
+export async function demoWorkspace(context) {
+  const reply = await context.request.post('/api/demo/seed', { headers: { Origin: service().origin } });
+  if (reply.status() !== 200) throw new Error(`the demo seed answered ${reply.status()}`);
+  const text = await reply.text();
+  if (text.trimStart().startsWith('{')) return JSON.parse(text);
+  const done = text
+    .split('\n')
+    .filter((line) => line.startsWith('data: '))
+    .map((line) => JSON.parse(line.slice(6)))
+    .find((event) => event.status === 'done');
+  if (!done) throw new Error(`the demo seed did not finish:\n${text}`);
+  return done;
+}

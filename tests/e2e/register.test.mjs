@@ -4,22 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, launchBrowser, screenshot, service, signedInContext } from './harness.mjs';
-
-// The demo workspace of the demo account: its sample project holds five directory organisations.
-async function demoWorkspace(context) {
-  const reply = await context.request.post('/api/demo/seed', { headers: { Origin: service().origin } });
-  assert.equal(reply.status(), 200);
-  const text = await reply.text();
-  if (text.trimStart().startsWith('{')) return JSON.parse(text);
-  const done = text
-    .split('\n')
-    .filter((line) => line.startsWith('data: '))
-    .map((line) => JSON.parse(line.slice(6)))
-    .find((event) => event.status === 'done');
-  assert.ok(done, `the seed finished:\n${text}`);
-  return done;
-}
+import { artifacts, demoWorkspace, launchBrowser, screenshot, signedInContext } from './harness.mjs';
 
 function tools(page) {
   return page.getByRole('toolbar', { name: 'Table tools' });

@@ -108,7 +108,7 @@ Outcome Authoriser::authorise_project(const Route& route, RequestContext& contex
                                             route.permission->code)) {
     return refuse(403, text::kNoPermission);
   }
-  if ((*project)->archived_at && is_write_method(route.method)) {
+  if ((*project)->archived_at && is_write_method(route.method) && !route.reads_only) {
     return refuse(403, text::kProjectArchived);
   }
   auto organisation = storage_.find_organisation((*project)->organisation_id);

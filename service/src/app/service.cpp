@@ -89,6 +89,8 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
       DashboardRoutesDeps{store, log},
       PresetRoutesDeps{store, log},
       DirectoryRoutesDeps{store, log},
+      ReferenceRoutesDeps{store, log},
+      RecordRoutesDeps{store, log},
       options.outbox_page ? std::optional(OutboxPagesDeps{store, log}) : std::nullopt,
       DesktopUpdateRoutesDeps{options.data_dir / "releases"},
   });

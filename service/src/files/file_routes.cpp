@@ -11,6 +11,7 @@
 #include "files/storage_keys.hpp"
 #include "http/content_types.hpp"
 #include "http/dispatcher.hpp"
+#include "records/activity_writer.hpp"
 #include "storage/storage.hpp"
 
 namespace ostrel::service {
@@ -156,17 +157,19 @@ Reply upload(const FileRoutesDeps& deps, RequestContext& context) {
   file.created_at = now_iso();
   file.uploader_id = context.user->id;
 
-  std::optional<NewRecord> document;
+  // A project upload is a document of the project, its log starting with the upload.
+  std::optional<NewLoggedRecord> document;
   if (context.project) {
-    document = NewRecord{"document",
-                         context.organisation->id,
-                         context.project->id,
-                         std::nullopt,
-                         {{"key", file.key},
-                          {"name", file.name},
-                          {"size", file.size},
-                          {"type", file.content_type},
-                          {"uploadedBy", file.uploader_id.value_or("")}}};
+    document = NewLoggedRecord{NewRecord{"document",
+                                         context.organisation->id,
+                                         context.project->id,
+                                         std::nullopt,
+                                         {{"key", file.key},
+                                          {"name", file.name},
+                                          {"size", file.size},
+                                          {"type", file.content_type},
+                                          {"uploadedBy", file.uploader_id.value_or("")}}},
+                               created_entry(*context.user)};
   }
   IncomingFile& bytes = **incoming;
   auto stored = deps.storage.store_file(file, storage_limit_of(*context.organisation), document,

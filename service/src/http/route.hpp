@@ -86,6 +86,9 @@ struct Route {
   bool own_organisation_when_unnamed = false;
   BodyKind body = BodyKind::none;
   Handler handler;
+  // A POST that only reads (its question is too large for a query string): an archived
+  // project, read-only as it is, still answers it.
+  bool reads_only = false;
 };
 
 bool is_write_method(std::string_view method);

@@ -25,6 +25,9 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   add(dashboard_routes(deps.dashboard));
   add(preset_routes(deps.presets));
   add(directory_routes(deps.directory));
+  add(reference_routes(deps.references));
+  add(reference_source_routes(deps.references));
+  add(record_routes(deps.records));
   add(desktop_update_routes(deps.desktop_updates));
   if (deps.outbox_pages) {
     add(outbox_pages(*deps.outbox_pages));

@@ -20,6 +20,8 @@
 #include "organisations/organisation_routes.hpp"
 #include "presets/preset_routes.hpp"
 #include "projects/project_routes.hpp"
+#include "records/record_routes.hpp"
+#include "references/reference_routes.hpp"
 #include "updates/desktop_update_routes.hpp"
 
 namespace ostrel::service {
@@ -38,6 +40,8 @@ struct RouteCatalogueDeps {
   DashboardRoutesDeps dashboard;
   PresetRoutesDeps presets;
   DirectoryRoutesDeps directory;
+  ReferenceRoutesDeps references;
+  RecordRoutesDeps records;
   std::optional<OutboxPagesDeps> outbox_pages;  // only when the outbox pages are switched on
   DesktopUpdateRoutesDeps desktop_updates = {};
 };

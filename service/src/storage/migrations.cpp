@@ -281,6 +281,50 @@ CREATE TRIGGER data_table_presets_owner_gone BEFORE DELETE ON users BEGIN
   DELETE FROM data_table_presets WHERE created_by = OLD.id AND scope = 'user';
 END;
 )sql"},
+    // Records' attachments (stored files of the record's project, or references to its other
+    // records) and records' activity logs. Both go with their record.
+    Migration{5, R"sql(
+CREATE TABLE attachments (
+  id TEXT PRIMARY KEY,
+  record_id TEXT NOT NULL REFERENCES records(id) ON DELETE CASCADE,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  reference_type TEXT,
+  reference_id TEXT,
+  storage_key TEXT,
+  file_name TEXT NOT NULL,
+  file_size INTEGER CHECK (file_size IS NULL OR file_size >= 0),
+  content_type TEXT,
+  sort_order INTEGER NOT NULL,
+  carry_forward INTEGER NOT NULL DEFAULT 0 CHECK (carry_forward IN (0, 1)),
+  created_at TEXT NOT NULL,
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  -- Either a reference (type and id) or a stored file, never both.
+  CHECK ((reference_type IS NULL) = (reference_id IS NULL)),
+  CHECK ((reference_type IS NULL) <> (storage_key IS NULL))
+);
+CREATE INDEX attachments_record ON attachments(record_id, sort_order);
+
+CREATE TABLE activity (
+  id TEXT PRIMARY KEY,
+  record_id TEXT NOT NULL REFERENCES records(id) ON DELETE CASCADE,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  timestamp TEXT NOT NULL,
+  type TEXT,
+  action TEXT,
+  field_name TEXT,
+  previous_value TEXT,
+  new_value TEXT,
+  from_status TEXT,
+  to_status TEXT,
+  comment TEXT,
+  content TEXT,
+  user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  user_name TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX activity_record ON activity(record_id, timestamp);
+)sql"},
 };
 
 // Every organisation gets its built-in templates; a member whose stored set holds every code

@@ -156,6 +156,47 @@ struct NewRecord {
   nlohmann::json body = nlohmann::json::object();
 };
 
+// One entry of a record's activity log. The service writes every entry itself; fields without
+// a value stay empty.
+struct ActivityEntry {
+  std::string id;
+  std::string record_id;
+  std::string timestamp;
+  std::optional<std::string> type;
+  std::optional<std::string> action;
+  std::optional<std::string> field_name;
+  std::optional<std::string> previous_value;
+  std::optional<std::string> new_value;
+  std::optional<std::string> from_status;
+  std::optional<std::string> to_status;
+  std::optional<std::string> comment;
+  std::optional<std::string> content;
+  std::optional<std::string> user_id;  // none once that account is gone
+  std::string user_name;               // as it read when the entry was written
+};
+
+// A record made together with the first entry of its log (`entry.record_id` is filled in).
+struct NewLoggedRecord {
+  NewRecord record;
+  ActivityEntry entry;
+};
+
+// What a record carries: a stored file of its project, or a reference to another record of it.
+struct Attachment {
+  std::string id;
+  std::string record_id;
+  std::optional<std::string> reference_type;  // none for a stored file
+  std::optional<std::string> reference_id;
+  std::optional<std::string> storage_key;  // stored files only
+  std::string file_name;
+  std::optional<std::uint64_t> file_size;
+  std::optional<std::string> content_type;
+  std::int64_t sort_order = 0;
+  bool carry_forward = false;
+  std::string created_at;
+  std::optional<std::string> created_by;
+};
+
 struct OutboxEntry {
   std::string id;
   std::string sender;

@@ -51,6 +51,14 @@ void Statement::bind(int index, const std::optional<std::string>& value) {
   }
 }
 
+void Statement::bind(int index, const std::optional<std::int64_t>& value) {
+  if (value) {
+    bind(index, *value);
+  } else {
+    bind(index, nullptr);
+  }
+}
+
 Result<bool> Statement::step() {
   if (bind_failed_) {
     return make_error("binding a statement parameter failed");

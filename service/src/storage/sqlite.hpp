@@ -52,6 +52,7 @@ class Statement {
   void bind(int index, const std::string& value) { bind(index, std::string_view(value)); }
   void bind(int index, const char* value) { bind(index, std::string_view(value)); }
   void bind(int index, const std::optional<std::string>& value);
+  void bind(int index, const std::optional<std::int64_t>& value);
 
   // True while a row is available.
   Result<bool> step();

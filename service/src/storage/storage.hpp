@@ -241,7 +241,7 @@ class Storage {
   // transaction, so the row and the bytes on disk change together.
   Result<std::optional<StoredFile>> find_stored_file(const std::string& key);
   Result<StoreFileResult> store_file(const StoredFile& file, std::uint64_t storage_limit_bytes,
-                                     const std::optional<NewRecord>& document,
+                                     const std::optional<NewLoggedRecord>& document,
                                      const std::function<Result<void>()>& place_bytes);
   Result<bool> delete_stored_file(const std::string& key);
   Result<std::uint64_t> storage_used_by(const std::string& organisation_id);
@@ -249,10 +249,32 @@ class Storage {
   // Records: the small document store that features keep their record kinds in.
   Result<Record> create_record(const NewRecord& record);
   Result<std::optional<Record>> find_record(const std::string& id);
+  // The record and the first entry of its activity log, in one transaction.
+  Result<Record> create_logged_record(const NewLoggedRecord& record);
   Result<std::vector<Record>> list_records(const std::string& project_id, const std::string& kind);
+  // The same, newest first, as registers show them.
+  Result<std::vector<Record>> list_recent_records(const std::string& project_id,
+                                                  const std::string& kind);
   Result<std::vector<Record>> list_children(const std::string& parent_id);
   Result<bool> update_record_body(const std::string& id, const nlohmann::json& body);
   Result<bool> delete_record(const std::string& id);
+
+  // A record's attachments, by sort order.
+  Result<std::vector<Attachment>> list_attachments(const std::string& record_id);
+  // Puts the attachment at the end of its record's list (its record's organisation and project
+  // are taken from the record) and writes `entry` to that record's log, in one transaction.
+  Result<Attachment> add_attachment(const Attachment& attachment, const ActivityEntry& entry);
+  // Removes the record's attachment and writes the entry `entry_for` makes of it, in one
+  // transaction; nothing when the record has no such attachment.
+  Result<std::optional<Attachment>> remove_attachment(
+      const std::string& record_id, const std::string& attachment_id,
+      const std::function<ActivityEntry(const Attachment&)>& entry_for);
+
+  // Activity logs. An entry takes its id and time here, and its organisation and project from
+  // its record; a record that does not exist is an error.
+  Result<ActivityEntry> add_activity(const ActivityEntry& entry);
+  // Newest first.
+  Result<std::vector<ActivityEntry>> list_activity(const std::string& record_id);
 
   // Hands out the next number of a per-project sequence, formatted "SM-007" (zero-padded to
   // `width` digits). Atomic: concurrent callers never get the same number.

@@ -1,4 +1,5 @@
-// Stored files: ownership, storage accounting and the document record of a project upload.
+// Stored files: ownership, storage accounting and the document record of a project upload
+// (made with the first entry of its activity log).
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ Result<std::optional<StoredFile>> Storage::find_stored_file(const std::string& k
 
 Result<StoreFileResult> Storage::store_file(const StoredFile& file,
                                             std::uint64_t storage_limit_bytes,
-                                            const std::optional<NewRecord>& document,
+                                            const std::optional<NewLoggedRecord>& document,
                                             const std::function<Result<void>()>& place_bytes) {
   auto connection = pool_->acquire();
   auto transaction = sqlite::Transaction::begin(*connection, sqlite::Transaction::Mode::write);
@@ -91,7 +92,7 @@ Result<StoreFileResult> Storage::store_file(const StoredFile& file,
   }
   StoreFileResult result;
   if (document) {
-    auto record = insert_record(*connection, *document);
+    auto record = insert_logged_record(*connection, *document);
     if (!record) {
       return record.error();
     }

@@ -138,6 +138,10 @@ std::string project_columns(std::string_view alias);
 Result<Project> insert_project(sqlite::Connection& connection, const std::string& organisation_id,
                                const std::string& name, const nlohmann::json& fields);
 Result<Record> insert_record(sqlite::Connection& connection, const NewRecord& record);
+// Writes the entry to its record's log (see Storage::add_activity).
+Result<ActivityEntry> insert_activity(sqlite::Connection& connection, const ActivityEntry& entry);
+// The record and the first entry of its log.
+Result<Record> insert_logged_record(sqlite::Connection& connection, const NewLoggedRecord& record);
 enum class MembershipScope { organisation, project };
 // Adds the member, or replaces the permission set of one already there.
 Result<void> insert_membership(sqlite::Connection& connection, MembershipScope scope,

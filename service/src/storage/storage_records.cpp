@@ -54,7 +54,26 @@ Result<Record> insert_record(sqlite::Connection& connection, const NewRecord& re
   return created;
 }
 
+Result<Record> insert_logged_record(sqlite::Connection& connection, const NewLoggedRecord& record) {
+  auto created = insert_record(connection, record.record);
+  if (!created) {
+    return created;
+  }
+  ActivityEntry entry = record.entry;
+  entry.record_id = created->id;
+  if (auto written = insert_activity(connection, entry); !written) {
+    return written.error();
+  }
+  return created;
+}
+
 }  // namespace storage_detail
+
+Result<Record> Storage::create_logged_record(const NewLoggedRecord& record) {
+  auto connection = pool_->acquire();
+  return in_write_transaction<Record>(*connection,
+                                      [&] { return insert_logged_record(*connection, record); });
+}
 
 Result<Record> Storage::create_record(const NewRecord& record) {
   auto connection = pool_->acquire();
@@ -75,6 +94,17 @@ Result<std::vector<Record>> Storage::list_records(const std::string& project_id,
                            "SELECT " + std::string(kRecordColumns) +
                                " FROM records WHERE project_id = ? AND kind = ? "
                                "ORDER BY created_at, id",
+                           read_record, project_id, kind);
+}
+
+Result<std::vector<Record>> Storage::list_recent_records(const std::string& project_id,
+                                                         const std::string& kind) {
+  auto connection = pool_->acquire();
+  // rowid breaks ties between records made within the same millisecond.
+  return query_all<Record>(*connection,
+                           "SELECT " + std::string(kRecordColumns) +
+                               " FROM records WHERE project_id = ? AND kind = ? "
+                               "ORDER BY created_at DESC, rowid DESC",
                            read_record, project_id, kind);
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "http/url.hpp"
 #include "storage/sqlite.hpp"
 
 namespace ostrel::service::testing {
@@ -65,6 +66,23 @@ ApiReply ApiClient::call(const std::string& method, const std::string& path,
     return send(method, path, headers);
   }
   return send(method, path, headers, body.dump(), "application/json");
+}
+
+ApiReply ApiClient::upload(const std::string& key, const std::string& scope,
+                           const std::string& content, const std::string& file_name,
+                           const std::string& cookie) {
+  const httplib::MultipartFormDataItems items = {{"file", content, file_name, ""}};
+  auto result = http_->Post("/api/files/storage?key=" + percent_encode(key) + scope,
+                            {{"Origin", service_.origin()}, {"Cookie", cookie}}, items);
+  ApiReply reply;
+  if (!result) {
+    return reply;
+  }
+  reply.status = result->status;
+  reply.text = result->body;
+  reply.headers = result->headers;
+  reply.body = nlohmann::json::parse(result->body, nullptr, false);
+  return reply;
 }
 
 std::vector<SentMail> mail_to(Storage& storage, const std::string& address) {

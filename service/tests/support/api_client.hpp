@@ -36,6 +36,10 @@ class ApiClient {
                 const std::string& cookie);
   ApiReply send(const std::string& method, const std::string& path, const httplib::Headers& headers,
                 const std::string& body = {}, const std::string& content_type = {});
+  // Stores one file as the client's upload does: POST /api/files/storage?key=... (the key
+  // percent-encoded) with `scope` appended to the query ("&projectId=...&organisationId=...").
+  ApiReply upload(const std::string& key, const std::string& scope, const std::string& content,
+                  const std::string& file_name, const std::string& cookie);
   httplib::SSLClient& http() { return *http_; }
 
  private:

@@ -1,0 +1,45 @@
+#pragma once
+
+// The kinds of record another record may refer to. Each reference type names the record kind it
+// is stored as, the module whose view code lets a caller see such a record, and how a record of
+// it is described to whoever refers to it. A module that starts keeping records of its type
+// fills in its kind and its describe function here.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "storage/rows.hpp"
+
+namespace ostrel::service {
+
+// How a referenced record reads where it is referred to.
+struct ReferenceDescription {
+  std::string module_path;  // the record's page below the project, e.g. "documents/{id}"
+  std::optional<std::string> display_number;
+  std::optional<std::string> display_name;
+  std::optional<std::string> status;
+  // File-like records only.
+  std::optional<std::uint64_t> file_size;
+  std::optional<std::string> content_type;
+};
+
+struct ReferenceKind {
+  std::string_view type;         // referenceType
+  std::string_view record_kind;  // records.kind; empty while the module keeps no records
+  std::string_view module;       // permission module key
+  std::string_view view_code;
+  ReferenceDescription (*describe)(const Record&) = nullptr;  // null while no records exist
+};
+
+std::span<const ReferenceKind> reference_kinds();
+const ReferenceKind* find_reference_kind(std::string_view type);
+
+// Does the kind keep records yet?
+inline bool has_records(const ReferenceKind& kind) {
+  return !kind.record_kind.empty() && kind.describe != nullptr;
+}
+
+}  // namespace ostrel::service
