@@ -4,7 +4,7 @@
 import { errorText, showError, showSuccess, thrownText } from '$foundation/api/messages';
 import { deleteFromStorage, fileForm, recordFileKey, storageUploadPath } from '$foundation/api/storage';
 import { sendUpload, type ProgressHandler, type UploadSender } from '$foundation/api/upload-transport';
-import { addFileAttachment, addReferenceAttachment, removeAttachment, succeeded, type Attachment } from './api';
+import { addFileAttachment, addReferenceAttachment, removeAttachment, succeeded, type Attachment, type Reply } from './api';
 import type { Reference } from './sources';
 
 export interface RecordScope {
@@ -31,10 +31,13 @@ const defaults: WriteDeps = {
 /** The area under which a record's own uploads are stored. */
 export const ATTACHMENT_AREA = 'attachments';
 
-export async function attachReference(scope: RecordScope, reference: Reference, deps: WriteDeps = defaults): Promise<boolean> {
-  const failed = 'Failed to add attachment';
+/**
+ * Runs one write: the reply's own text (else `failed`) on refusal or a failed request, `done` on
+ * success. True when the write went through.
+ */
+async function write(call: () => Promise<Reply<unknown>>, failed: string, done: string, deps: WriteDeps): Promise<boolean> {
   try {
-    const reply = await addReferenceAttachment(scope.organisationId, scope.projectId, scope.recordId, reference);
+    const reply = await call();
     if (!succeeded(reply)) {
       deps.error(errorText(reply.body, failed));
       return false;
@@ -43,8 +46,17 @@ export async function attachReference(scope: RecordScope, reference: Reference, 
     deps.error(failed);
     return false;
   }
-  deps.success('Attachment added');
+  deps.success(done);
   return true;
+}
+
+export function attachReference(scope: RecordScope, reference: Reference, deps: WriteDeps = defaults): Promise<boolean> {
+  return write(
+    () => addReferenceAttachment(scope.organisationId, scope.projectId, scope.recordId, reference),
+    'Failed to add attachment',
+    'Attachment added',
+    deps
+  );
 }
 
 /** Stores the file for this project under the record's key, then attaches the stored file. */
@@ -64,35 +76,21 @@ export async function uploadAttachment(
     deps.error(thrownText(error, 'Upload failed'));
     return false;
   }
-  const failed = 'Failed to add attachment';
-  try {
-    const reply = await addFileAttachment(scope.organisationId, scope.projectId, scope.recordId, storedKey);
-    if (!succeeded(reply)) {
-      deps.error(errorText(reply.body, failed));
-      await deps.discard(storedKey).catch(() => {});
-      return false;
-    }
-  } catch {
-    deps.error(failed);
-    await deps.discard(storedKey).catch(() => {});
-    return false;
-  }
-  deps.success('File uploaded');
-  return true;
+  const attached = await write(
+    () => addFileAttachment(scope.organisationId, scope.projectId, scope.recordId, storedKey),
+    'Failed to add attachment',
+    'File uploaded',
+    deps
+  );
+  if (!attached) await deps.discard(storedKey).catch(() => {});
+  return attached;
 }
 
-export async function detachAttachment(scope: RecordScope, attachment: Attachment, deps: WriteDeps = defaults): Promise<boolean> {
-  const failed = 'Failed to remove attachment';
-  try {
-    const reply = await removeAttachment(scope.organisationId, scope.projectId, scope.recordId, attachment.id);
-    if (!succeeded(reply)) {
-      deps.error(errorText(reply.body, failed));
-      return false;
-    }
-  } catch {
-    deps.error(failed);
-    return false;
-  }
-  deps.success('Attachment removed');
-  return true;
+export function detachAttachment(scope: RecordScope, attachment: Attachment, deps: WriteDeps = defaults): Promise<boolean> {
+  return write(
+    () => removeAttachment(scope.organisationId, scope.projectId, scope.recordId, attachment.id),
+    'Failed to remove attachment',
+    'Attachment removed',
+    deps
+  );
 }
