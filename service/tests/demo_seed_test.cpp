@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -88,9 +89,35 @@ TEST_F(DemoSeed, StreamsEveryStepThenLeavesAWorkspaceTheLayoutShows) {
   }
   EXPECT_LT((*project)->fields["projectStartDate"].get<std::string>(),
             (*project)->fields["projectEndDate"].get<std::string>());
-  auto companies = server.storage().list_records(project_id, "directory_organisation");
-  ASSERT_TRUE(companies);
-  EXPECT_GE(companies->size(), 3u);
+  // The directory: five subcontractors of their own disciplines, each with its people on the
+  // project, beside the demo organisation, and one distribution group.
+  const std::string directory =
+      "/api/project/" + organisation_id + "/" + project_id + "/directory/";
+  const ApiReply companies = api.get(directory + "organisations", cookie);
+  ASSERT_EQ(companies.status, 200) << companies.text;
+  std::map<std::string, nlohmann::json> by_name;
+  for (const nlohmann::json& company : companies.body["organisations"]) {
+    by_name[company["name"]] = company;
+  }
+  ASSERT_EQ(by_name.size(), 6u) << companies.text;
+  const std::pair<const char*, const char*> trades[] = {
+      {"Coastline Concrete Pty Ltd", "Concrete"},
+      {"Bright Spark Electrical", "Electrical"},
+      {"Harbourside Plumbing Services", "Hydraulic"},
+      {"Summit Scaffolding", "Scaffolding"},
+      {"Apex Steel Fabrication", "Structural Steel"}};
+  for (const auto& [name, discipline] : trades) {
+    ASSERT_EQ(by_name.count(name), 1u) << name;
+    EXPECT_EQ(by_name[name]["discipline"], discipline) << name;
+    EXPECT_EQ(by_name[name]["memberCount"], 2) << name;
+    EXPECT_NE(by_name[name]["contactName"], "") << name;
+    EXPECT_NE(by_name[name]["phone"], "") << name;
+  }
+  EXPECT_EQ(by_name["Harbour Demo Constructions"]["memberCount"], 5);
+  const ApiReply groups = api.get(directory + "distribution-groups", cookie);
+  ASSERT_EQ(groups.status, 200) << groups.text;
+  ASSERT_EQ(groups.body["groups"].size(), 1u);
+  EXPECT_EQ(groups.body["groups"][0]["memberCount"], 6);
 
   // The second call answers with the workspace it made; `force` makes another.
   const ApiReply again = api.post("/api/demo/seed", nlohmann::json::object(), cookie);

@@ -334,59 +334,5 @@ TEST_F(TablePresets, OwnersAndAdministratorsChangeViewsOthersAreRefused) {
             (std::vector<std::string>{"Renamed", "a-project"}));
 }
 
-class ProjectDirectory : public TablePresets {
- protected:
-  void add_company(const Project& project, nlohmann::json body) {
-    NewRecord record;
-    record.kind = "directory_organisation";
-    record.organisation_id = project.organisation_id;
-    record.project_id = project.id;
-    record.body = std::move(body);
-    ASSERT_TRUE(server.storage().create_record(record));
-  }
-};
-
-TEST_F(ProjectDirectory, ListsTheProjectsCompaniesToMembersWhoMayViewTheDirectory) {
-  add_company(p1, {{"name", "Harbour Concrete Pty Ltd"},
-                   {"discipline", "Concrete"},
-                   {"businessNumber", "51824753556"},
-                   {"contactName", "Priya Shah"},
-                   {"phone", "02 9000 0000"},
-                   {"email", "info@harbour.example"},
-                   {"address", {{"city", "Sydney"}, {"state", "NSW"}, {"country", "Australia"}}}});
-  add_company(p1, {{"name", "apex Electrical"}, {"city", "Newcastle"}});
-  add_company(p2, {{"name", "Elsewhere Builders"}});
-
-  const std::string path = "/api/project/" + o.id + "/" + p1.id + "/directory/organisations";
-  const ApiReply reply = api.get(path, b.cookie());
-  ASSERT_EQ(reply.status, 200) << reply.text;
-  const nlohmann::json& companies = reply.body["organisations"];
-  ASSERT_EQ(companies.size(), 2u);
-  EXPECT_EQ(companies[0]["name"], "apex Electrical");
-  EXPECT_EQ(companies[0]["city"], "Newcastle");
-  EXPECT_EQ(companies[0]["discipline"], "");
-  const nlohmann::json& harbour = companies[1];
-  for (const char* field : {"id", "name", "discipline", "businessNumber", "contactName", "phone",
-                            "email", "city", "state", "country", "createdAt"}) {
-    EXPECT_TRUE(harbour.contains(field)) << field;
-  }
-  EXPECT_EQ(harbour["businessNumber"], "51824753556");
-  EXPECT_EQ(harbour["contactName"], "Priya Shah");
-  EXPECT_EQ(harbour["state"], "NSW");
-  EXPECT_EQ(harbour["country"], "Australia");
-
-  // Without the directory's view code, or outside the project, nothing is listed.
-  TestAccount d = make_account(server.storage(), server.sessions(), "d@example.com");
-  add_to_project(server.storage(), p1, d.user,
-                 nlohmann::json{{"contracts", {"can_view_contracts"}}});
-  EXPECT_EQ(api.get(path, d.cookie()).status, 403);
-  const ApiReply outsider = api.get(path, c.cookie());
-  EXPECT_EQ(outsider.status, 403);
-  EXPECT_EQ(outsider.text.find("Harbour"), std::string::npos);
-  EXPECT_EQ(api.get("/api/project/" + oc.id + "/" + p1.id + "/directory/organisations", a.cookie())
-                .status,
-            404);
-}
-
 }  // namespace
 }  // namespace ostrel::service::testing

@@ -79,3 +79,25 @@ export async function demoWorkspace(context) {
   if (!done) throw new Error(`the demo seed did not finish:\n${text}`);
   return done;
 }
+
+/** The text of the newest mail to `email` whose subject holds `subject`, read from the service's outbox page. */
+export async function outboxMail(context, email, subject) {
+  const outbox = await context.newPage();
+  try {
+    await outbox.goto('/outbox');
+    const row = outbox.locator('tr', { hasText: email }).filter({ hasText: subject }).first();
+    await row.waitFor();
+    await row.getByRole('link').first().click();
+    return await outbox.locator('body').innerText();
+  } finally {
+    await outbox.close();
+  }
+}
+
+/** The six-digit code a sign-up mailed to `email`: on one machine the outbox is where a new user finds it. */
+export async function verificationCode(context, email) {
+  const text = await outboxMail(context, email, 'Your Ostrel verification code');
+  const code = /^\s*(\d{6})\s*$/m.exec(text)?.[1];
+  if (!code) throw new Error(`no six-digit code in the mail:\n${text}`);
+  return code;
+}

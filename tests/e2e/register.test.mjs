@@ -6,6 +6,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { artifacts, demoWorkspace, launchBrowser, screenshot, signedInContext } from './harness.mjs';
 
+const DEMO_COMPANIES = [
+  'Apex Steel Fabrication',
+  'Bright Spark Electrical',
+  'Coastline Concrete Pty Ltd',
+  'Harbourside Plumbing Services',
+  'Summit Scaffolding'
+];
+
 function tools(page) {
   return page.getByRole('toolbar', { name: 'Table tools' });
 }
@@ -26,8 +34,8 @@ test('a register in the browser build', async (t) => {
   await t.test('search, a filter and the page size are kept in the address and survive a reload', async () => {
     await page.goto(registerPath);
     await page.getByRole('heading', { name: 'Organisations', exact: true }).waitFor();
-    await rows(page).filter({ hasText: 'Coastline Concrete Pty Ltd' }).waitFor();
-    assert.equal(await rows(page).count(), 5);
+    // The five companies of the sample project, among whatever else other tests brought onto it.
+    for (const company of DEMO_COMPANIES) await rows(page).filter({ hasText: company }).waitFor();
 
     await page.getByRole('button', { name: 'Add Filter' }).click();
     await page.getByRole('list', { name: 'Columns' }).getByRole('button', { name: 'Discipline' }).click();
@@ -92,7 +100,7 @@ test('a register in the browser build', async (t) => {
     await page.getByText('View saved').waitFor();
 
     await page.goto(registerPath);
-    await rows(page).nth(4).waitFor();
+    await rows(page).filter({ hasText: 'Coastline Concrete Pty Ltd' }).waitFor();
     await page.getByRole('button', { name: 'Saved views' }).click();
     await page.getByRole('button', { name: 'Trades on site', exact: true }).click();
     await page.waitForURL((url) => url.searchParams.has('filter_discipline'));

@@ -1,26 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
-import { launchBrowser, screenshot, service, signedOutContext } from './harness.mjs';
+import { launchBrowser, screenshot, service, signedOutContext, verificationCode } from './harness.mjs';
 
 const PASSWORD = 'Site-Diary-2026';
-
-// The service keeps sent mail in its outbox; on one machine that is where a new user finds the code.
-async function verificationCode(context, email) {
-  const outbox = await context.newPage();
-  try {
-    await outbox.goto('/outbox');
-    const row = outbox.locator('tr', { hasText: email }).filter({ hasText: 'Your Ostrel verification code' }).first();
-    await row.waitFor();
-    await row.getByRole('link').first().click();
-    const text = await outbox.locator('body').innerText();
-    const code = /^\s*(\d{6})\s*$/m.exec(text)?.[1];
-    assert.ok(code, `a six-digit code in the mail:\n${text}`);
-    return code;
-  } finally {
-    await outbox.close();
-  }
-}
 
 test('sign-in pages in the browser build', async (t) => {
   const browser = await launchBrowser();

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { validate } from '$foundation/auth/forms';
+import { cleanBusinessNumber } from './business-number';
 import {
   BUSINESS_NUMBER_TOO_LONG,
-  cleanBusinessNumber,
   cleanMailPrefix,
   CREATE_FAILED,
   creationBody,

@@ -4,6 +4,7 @@
 import { z } from 'zod';
 import { env } from '$env/dynamic/public';
 import { safeReturnPath } from '$foundation/platform/return-path';
+import { BUSINESS_NUMBER_MAX, cleanBusinessNumber } from './business-number';
 import type { AccountType } from './steps';
 
 export const TERMS_VERSION = '2026-01';
@@ -15,11 +16,6 @@ export const CREATE_FAILED = 'Failed to create organisation';
 export const MAIL_PREFIX_LENGTH = 10;
 
 const DEFAULT_WEBSITE_URL = 'https://ostrel.com';
-
-/** Business numbers are written with spaces, dashes and dots; the digits alone identify them. */
-export function cleanBusinessNumber(value: string): string {
-  return value.replace(/[\s.-]/g, '');
-}
 
 /** Mail prefixes are short upper-case codes of letters and digits, kept so while typing. */
 export function cleanMailPrefix(value: string): string {
@@ -34,7 +30,7 @@ export const organisationNameSchema = z.object({
   businessNumber: z
     .string()
     .transform(cleanBusinessNumber)
-    .pipe(z.string().max(50, BUSINESS_NUMBER_TOO_LONG))
+    .pipe(z.string().max(BUSINESS_NUMBER_MAX, BUSINESS_NUMBER_TOO_LONG))
 });
 
 export interface OrganisationDraft {

@@ -151,6 +151,18 @@ Reply Credentials::sign_up(RequestContext& context) {
     if (auto sent = codes_.send(**created); !sent) {
       return internal_error("sending a verification code", sent.error());
     }
+    return no_store(success({{"redirectTo", verification_path(form.email)}}));
+  }
+  // Someone invited to a project has an account without a password: signing up completes it,
+  // but the password only counts once the mailed code proves the address.
+  auto pending = storage_.claim_pending_account(form.email, *fresh.password_hash, form.return_to);
+  if (!pending) {
+    return internal_error("claiming a pending account", pending.error());
+  }
+  if (*pending) {
+    if (auto sent = codes_.send(**pending); !sent) {
+      return internal_error("sending a verification code", sent.error());
+    }
   } else if (auto sent =
                  outbox_.send(sign_up_attempt_mail(form.email, link_origin(context, origins_)));
              !sent) {
@@ -182,6 +194,11 @@ Reply Credentials::verify_email(RequestContext& context) {
   if (!*user) {
     return invalid;
   }
+  // Read before the check uses the sign-up up: an invited person returns to the project.
+  auto return_to = storage_.find_claim_return_path((*user)->id);
+  if (!return_to) {
+    return internal_error("reading where a sign-up returns to", return_to.error());
+  }
   auto checked = codes_.check(**user, form.code);
   if (!checked) {
     return internal_error("checking a verification code", checked.error());
@@ -190,8 +207,9 @@ Reply Credentials::verify_email(RequestContext& context) {
     return invalid;
   }
   verification_throttle_.succeeded(form.email, context.remote_address);
-  auto reply = with_new_session(sessions_, context, (*user)->id,
-                                success({{"redirectTo", landing_path(**user, "/")}}), log_);
+  auto reply = with_new_session(
+      sessions_, context, (*user)->id,
+      success({{"redirectTo", landing_path(**user, return_to->value_or("/"))}}), log_);
   if (!reply) {
     return internal_error("starting a session", reply.error());
   }

@@ -33,7 +33,7 @@ void run_set_up(const DemoRoutesDeps& deps, const User& user, bool force,
             return make_error("the demo workspace was made by another request");
           }
         }
-        DemoContext context{writer, user, now_iso().substr(0, 10), {}, {}, {}, {}};
+        DemoContext context{writer, user, now_iso().substr(0, 10), {}, {}, {}, {}, {}, {}};
         for (std::size_t i = 0; i < steps.size(); ++i) {
           const int number = static_cast<int>(i + 1);
           send({{"step", number}, {"status", "started"}});

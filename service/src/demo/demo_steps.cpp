@@ -28,21 +28,58 @@ constexpr std::array<SamplePerson, 4> kTeam = {{
     {"Tom", "Walsh", "Site Engineer", false},
 }};
 
+struct SampleWorker {
+  std::string_view first_name;
+  std::string_view last_name;
+  std::string_view job_title;
+};
+
 struct SampleCompany {
   std::string_view name;
   std::string_view discipline;
   std::string_view business_number;
-  std::string_view contact;
   std::string_view phone;
+  std::string_view description;
+  SampleWorker lead;  // the company's contact on the project, its administrator
+  SampleWorker crew;
 };
 
 constexpr std::array<SampleCompany, 5> kSubcontractors = {{
-    {"Coastline Concrete Pty Ltd", "Concrete", "41 602 118 953", "Dan Morrison", "02 9555 0141"},
-    {"Bright Spark Electrical", "Electrical", "72 118 430 276", "Aisha Patel", "02 9555 0172"},
-    {"Harbourside Plumbing Services", "Hydraulic", "19 347 902 615", "Liam O'Connor",
-     "02 9555 0119"},
-    {"Summit Scaffolding", "Scaffolding", "63 905 287 140", "Grace Kim", "02 9555 0163"},
-    {"Apex Steel Fabrication", "Structural Steel", "88 214 670 392", "Ben Harris", "02 9555 0188"},
+    {"Coastline Concrete Pty Ltd",
+     "Concrete",
+     "41 602 118 953",
+     "02 9555 0141",
+     "Formwork, reinforcement and structural concrete for residential and commercial builds.",
+     {"Dan", "Morrison", "Managing Director"},
+     {"Chloe", "Baxter", "Concrete Supervisor"}},
+    {"Bright Spark Electrical",
+     "Electrical",
+     "72 118 430 276",
+     "02 9555 0172",
+     "Electrical, lighting and communications installations.",
+     {"Aisha", "Patel", "Director"},
+     {"Josh", "Nguyen", "Leading Hand Electrician"}},
+    {"Harbourside Plumbing Services",
+     "Hydraulic",
+     "19 347 902 615",
+     "02 9555 0119",
+     "Hydraulic services: plumbing, drainage, gas and fire services.",
+     {"Liam", "O'Connor", "Director"},
+     {"Mia", "Russo", "Hydraulic Coordinator"}},
+    {"Summit Scaffolding",
+     "Scaffolding",
+     "63 905 287 140",
+     "02 9555 0163",
+     "Scaffolding hire, erection and edge protection.",
+     {"Grace", "Kim", "Operations Manager"},
+     {"Ryan", "Costa", "Scaffolding Supervisor"}},
+    {"Apex Steel Fabrication",
+     "Structural Steel",
+     "88 214 670 392",
+     "02 9555 0188",
+     "Structural steel fabrication and erection.",
+     {"Ben", "Harris", "Director"},
+     {"Sophie", "Turner", "Project Engineer"}},
 }};
 
 std::string lower(std::string_view text) {
@@ -99,19 +136,39 @@ Result<void> create_organisation(DemoContext& context) {
   return context.writer.activate_organisation_if_none(context.user.id, created->id);
 }
 
+// The letters and digits of a name, lower-cased, for a sample address.
+std::string address_part(std::string_view text) {
+  std::string out;
+  for (const char c : lower(text)) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// A sample person of the organisation: no password, so never signed in (an invited person
+// who has not signed up yet). `suffix` keeps a second demo of the same user apart.
+Result<User> create_sample_person(DemoContext& context, std::string_view first_name,
+                                  std::string_view last_name, std::string_view job_title,
+                                  const std::string& organisation_id, const std::string& suffix) {
+  NewUser person;
+  person.email = address_part(first_name) + "." + address_part(last_name) + "." + suffix + "@" +
+                 std::string(kSampleMailDomain);
+  person.first_name = std::string(first_name);
+  person.last_name = std::string(last_name);
+  person.job_title = std::string(job_title);
+  person.organisation_id = organisation_id;
+  return context.writer.create_user(person);
+}
+
 Result<void> configure_team(DemoContext& context) {
   // One suffix per set-up, so that a second demo of the same user makes its own people.
-  const std::string suffix = lower(random_id(8));
+  context.sample_suffix = lower(random_id(8));
   for (const SamplePerson& sample : kTeam) {
-    NewUser person;
-    person.email = lower(sample.first_name) + "." + lower(sample.last_name) + "." + suffix + "@" +
-                   std::string(kSampleMailDomain);
-    person.first_name = std::string(sample.first_name);
-    person.last_name = std::string(sample.last_name);
-    person.job_title = std::string(sample.job_title);
-    person.organisation_id = context.organisation_id;
-    // No password: sample people never sign in.
-    auto created = context.writer.create_user(person);
+    auto created =
+        create_sample_person(context, sample.first_name, sample.last_name, sample.job_title,
+                             context.organisation_id, context.sample_suffix);
     if (!created) {
       return created.error();
     }
@@ -164,26 +221,76 @@ Result<void> create_project(DemoContext& context) {
   return {};
 }
 
+// Each subcontractor is a guest organisation on the project, its lead its administrator and
+// both of its people on the project as project members.
 Result<void> invite_subcontractors(DemoContext& context) {
   for (const SampleCompany& company : kSubcontractors) {
-    NewRecord record;
-    record.kind = "directory_organisation";
-    record.organisation_id = context.organisation_id;
-    record.project_id = context.project_id;
-    record.body = {
-        {"name", company.name},
-        {"discipline", company.discipline},
-        {"businessNumber", company.business_number},
-        {"contactName", company.contact},
-        {"phone", company.phone},
-        {"email", "info@" + lower(std::string(company.name.substr(0, company.name.find(' ')))) +
-                      "." + std::string(kSampleMailDomain)},
-        {"address", {{"city", "Sydney"}, {"state", "NSW"}, {"country", "Australia"}}}};
-    auto created = context.writer.create_record(record);
+    NewOrganisation organisation;
+    organisation.name = std::string(company.name);
+    organisation.account_type = AccountType::guest;
+    organisation.description = std::string(company.description);
+    organisation.discipline = std::string(company.discipline);
+    organisation.business_number = std::string(company.business_number);
+    organisation.phone = std::string(company.phone);
+    organisation.email = "info@" + address_part(company.name.substr(0, company.name.find(' '))) +
+                         "." + std::string(kSampleMailDomain);
+    organisation.address.city = "Sydney";
+    organisation.address.state = "NSW";
+    organisation.address.country = "Australia";
+    auto created = context.writer.create_organisation(organisation);
     if (!created) {
       return created.error();
     }
+    if (auto brought = context.writer.add_project_organisation(context.project_id, created->id);
+        !brought) {
+      return brought;
+    }
+    for (const SampleWorker* worker : {&company.lead, &company.crew}) {
+      auto person = create_sample_person(context, worker->first_name, worker->last_name,
+                                         worker->job_title, created->id, context.sample_suffix);
+      if (!person) {
+        return person.error();
+      }
+      const TemplateKind kind =
+          worker == &company.lead ? TemplateKind::administrator : TemplateKind::member;
+      if (auto member = context.writer.put_organisation_member_as(created->id, person->id, kind);
+          !member) {
+        return member;
+      }
+      if (auto member = context.writer.put_project_member_as(context.project_id, person->id,
+                                                             TemplateKind::member);
+          !member) {
+        return member;
+      }
+      if (worker == &company.lead) {
+        context.company_contacts.push_back(std::move(*person));
+      }
+    }
     context.directory_companies.push_back(std::move(*created));
+  }
+  return {};
+}
+
+// The site manager and every subcontractor's lead, the people coordination mail goes to.
+Result<void> create_distribution_group(DemoContext& context) {
+  DistributionGroup group;
+  group.project_id = context.project_id;
+  group.name = "Site Coordination";
+  group.description =
+      "The site manager and each subcontractor's lead, for programme and access "
+      "notices.";
+  group.created_by = context.user.id;
+  for (std::size_t i = 0; i < context.people.size() && i < kTeam.size(); ++i) {
+    if (kTeam[i].job_title == "Site Manager") {
+      group.member_user_ids.push_back(context.people[i].id);
+    }
+  }
+  for (const User& contact : context.company_contacts) {
+    group.member_user_ids.push_back(contact.id);
+  }
+  auto created = context.writer.create_distribution_group(group);
+  if (!created) {
+    return created.error();
   }
   return {};
 }
@@ -196,7 +303,7 @@ std::vector<DemoStep> demo_steps() {
       {"Configuring your team", {configure_team}},
       {"Setting up project tools", {}},
       {"Creating your project", {create_project}},
-      {"Inviting subcontractors", {invite_subcontractors}},
+      {"Inviting subcontractors", {invite_subcontractors, create_distribution_group}},
       {"Building document register", {}},
       {"Generating correspondence", {}},
       {"Setting up contracts", {}},

@@ -22,8 +22,10 @@ struct DemoContext {
   std::string today;  // YYYY-MM-DD, the day the set-up runs
   std::string organisation_id;
   std::string project_id;
-  std::vector<User> people;                 // the sample team
-  std::vector<Record> directory_companies;  // the sample subcontractors
+  std::string sample_suffix;                      // in every sample address of this set-up
+  std::vector<User> people;                       // the sample team
+  std::vector<Organisation> directory_companies;  // the sample subcontractors
+  std::vector<User> company_contacts;             // each subcontractor's lead, in that order
 };
 
 using DemoWork = std::function<Result<void>(DemoContext&)>;

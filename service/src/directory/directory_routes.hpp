@@ -1,8 +1,10 @@
 #pragma once
 
-// The project directory: the companies on a project
-// (GET /api/project/{organisationId}/{projectId}/directory/organisations), read from the
-// project's `directory_organisation` records.
+// The project and organisation directory: the people on a project and the organisation each
+// is there for, looking a person up by address, adding people (with an invitation and a
+// pending account for an address without one), removing them, the companies on a project
+// (real organisations: guests brought on with their director, and the organisations of its
+// people), an organisation's own members, and the project's distribution groups.
 
 #include <vector>
 
@@ -11,10 +13,14 @@
 namespace ostrel::service {
 
 class Storage;
+class Outbox;
+class OriginPolicy;
 class Log;
 
 struct DirectoryRoutesDeps {
   Storage& storage;
+  Outbox& outbox;
+  const OriginPolicy& origins;
   Log& log;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ostrel/result.hpp"
+#include "storage/directory_rows.hpp"
 #include "storage/rows.hpp"
 
 namespace ostrel::service {
@@ -31,6 +32,11 @@ class DemoWriter {
   // Adds the member naming the project "Administrator" or "Member" of its organisation.
   virtual Result<void> put_project_member_as(const std::string& project_id,
                                              const std::string& user_id, TemplateKind kind) = 0;
+  // Brings the organisation onto the project's directory.
+  virtual Result<void> add_project_organisation(const std::string& project_id,
+                                                const std::string& organisation_id) = 0;
+  // The group and its members (those of them who are on its project).
+  virtual Result<DistributionGroup> create_distribution_group(const DistributionGroup& group) = 0;
   virtual Result<Record> create_record(const NewRecord& record) = 0;
   virtual Result<std::string> next_number(const std::string& project_id, const std::string& prefix,
                                           int width) = 0;

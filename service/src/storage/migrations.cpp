@@ -18,6 +18,7 @@ struct Migration {
 };
 
 Result<void> adopt_permission_templates(sqlite::Connection& connection);
+Result<void> adopt_directory_companies(sqlite::Connection& connection);
 
 // Append new migrations at the end; never edit one that has shipped.
 constexpr std::array kMigrations = {
@@ -325,6 +326,67 @@ CREATE TABLE activity (
 );
 CREATE INDEX activity_record ON activity(record_id, timestamp);
 )sql"},
+    // The directory: organisation memberships get an id of their own (the directory's
+    // organisationUserId), a project membership names the organisation its member is there for,
+    // companies brought onto a project, distribution groups, and the password an invited person
+    // chose at sign-up, kept aside until the mailed code proves the address.
+    Migration{6, R"sql(
+ALTER TABLE organisation_members ADD COLUMN id TEXT;
+UPDATE organisation_members SET id = lower(hex(randomblob(16)));
+CREATE UNIQUE INDEX organisation_members_id ON organisation_members(id);
+-- Every membership is given its id as it is written, whichever path writes it.
+CREATE TRIGGER organisation_members_given_id AFTER INSERT ON organisation_members
+WHEN NEW.id IS NULL BEGIN
+  UPDATE organisation_members SET id = lower(hex(randomblob(16)))
+  WHERE organisation_id = NEW.organisation_id AND user_id = NEW.user_id;
+END;
+
+ALTER TABLE project_members ADD COLUMN organisation_id TEXT
+  REFERENCES organisations(id) ON DELETE SET NULL;
+
+ALTER TABLE organisations ADD COLUMN phone TEXT NOT NULL DEFAULT '';
+ALTER TABLE organisations ADD COLUMN email TEXT NOT NULL DEFAULT '';
+
+CREATE TABLE project_organisations (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (project_id, organisation_id)
+) WITHOUT ROWID;
+CREATE INDEX project_organisations_organisation ON project_organisations(organisation_id);
+
+CREATE TABLE distribution_groups (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX distribution_groups_project ON distribution_groups(project_id);
+
+CREATE TABLE distribution_group_members (
+  group_id TEXT NOT NULL REFERENCES distribution_groups(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (group_id, user_id)
+) WITHOUT ROWID;
+CREATE INDEX distribution_group_members_user ON distribution_group_members(user_id);
+
+-- Groups hold only people on their project: leaving the project leaves its groups.
+CREATE TRIGGER project_members_leave_groups AFTER DELETE ON project_members BEGIN
+  DELETE FROM distribution_group_members WHERE user_id = OLD.user_id
+    AND group_id IN (SELECT id FROM distribution_groups WHERE project_id = OLD.project_id);
+END;
+
+CREATE TABLE account_claims (
+  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  password_hash TEXT NOT NULL,
+  return_to TEXT NOT NULL,
+  created_at TEXT NOT NULL
+) WITHOUT ROWID;
+)sql",
+              adopt_directory_companies},
 };
 
 // Every organisation gets its built-in templates; a member whose stored set holds every code
@@ -370,6 +432,77 @@ Result<void> adopt_permission_templates(sqlite::Connection& connection) {
       if (!assigned) {
         return assigned;
       }
+    }
+  }
+  return {};
+}
+
+// The project directory's companies, kept until now as records of their project, become guest
+// organisations brought onto that project.
+Result<void> adopt_directory_companies(sqlite::Connection& connection) {
+  using namespace storage_detail;
+  struct Company {
+    std::string id;
+    std::string project_id;
+    std::string created_at;
+    nlohmann::json body;
+  };
+  auto companies = query_all<Company>(
+      connection,
+      "SELECT id, project_id, created_at, body FROM records "
+      "WHERE kind = 'directory_organisation' AND project_id IS NOT NULL",
+      [](const sqlite::Statement& row) {
+        return Company{row.column_text(0), row.column_text(1), row.column_text(2),
+                       parse_json_column(row.column_text(3))};
+      });
+  if (!companies) {
+    return companies.error();
+  }
+  auto text_of = [](const nlohmann::json& body, const char* name) {
+    const auto found = body.is_object() ? body.find(name) : body.end();
+    return body.is_object() && found != body.end() && found->is_string() ? found->get<std::string>()
+                                                                         : std::string();
+  };
+  for (const Company& company : *companies) {
+    const nlohmann::json address = company.body.is_object()
+                                       ? company.body.value("address", nlohmann::json::object())
+                                       : nlohmann::json::object();
+    auto place = [&](const char* name) {
+      const std::string value = text_of(address, name);
+      return value.empty() ? text_of(company.body, name) : value;
+    };
+    NewOrganisation organisation;
+    organisation.name = text_of(company.body, "name");
+    if (organisation.name.empty()) {
+      continue;
+    }
+    organisation.account_type = AccountType::guest;
+    organisation.description = text_of(company.body, "description");
+    organisation.business_number = text_of(company.body, "businessNumber");
+    organisation.discipline = text_of(company.body, "discipline");
+    organisation.address.city = place("city");
+    organisation.address.state = place("state");
+    organisation.address.country = place("country");
+    organisation.phone = text_of(company.body, "phone");
+    organisation.email = text_of(company.body, "email");
+    auto created = insert_organisation(connection, organisation);
+    if (!created) {
+      return created.error();
+    }
+    if (auto kept = execute(connection, "UPDATE organisations SET created_at = ? WHERE id = ?",
+                            company.created_at, created->id);
+        !kept) {
+      return kept;
+    }
+    if (auto linked = execute(connection,
+                              "INSERT OR IGNORE INTO project_organisations (project_id, "
+                              "organisation_id, created_at) VALUES (?, ?, ?)",
+                              company.project_id, created->id, company.created_at);
+        !linked) {
+      return linked;
+    }
+    if (auto gone = execute(connection, "DELETE FROM records WHERE id = ?", company.id); !gone) {
+      return gone;
     }
   }
   return {};

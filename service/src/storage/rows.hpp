@@ -90,6 +90,9 @@ struct NewOrganisation {
   Address address;
   std::string discipline;
   std::string mail_prefix;
+  // How the company is reached, as the project directory lists it.
+  std::string phone;
+  std::string email;
 };
 
 struct Project {

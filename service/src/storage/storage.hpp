@@ -15,6 +15,7 @@
 #include "ostrel/result.hpp"
 #include "storage/connection_pool.hpp"
 #include "storage/demo_writer.hpp"
+#include "storage/directory_rows.hpp"
 #include "storage/rows.hpp"
 
 namespace ostrel::service {
@@ -82,7 +83,8 @@ class Storage {
   Result<void> replace_verification_code(const std::string& user_id, const std::string& code_hash,
                                          const std::string& expires_at);
   // Checks a code in one transaction: a match within its lifetime and its allowance of failures
-  // uses it up and marks the address verified; a mismatch counts one failure.
+  // uses it up and marks the address verified (and sets the password a pending account's
+  // sign-up kept aside); a mismatch counts one failure.
   Result<CodeCheck> check_verification_code(const std::string& user_id,
                                             const std::string& candidate_hash,
                                             const std::string& now, int allowed_failures);
@@ -107,6 +109,15 @@ class Storage {
   Result<std::optional<std::string>> reset_password(const std::string& token_hash,
                                                     const std::string& now,
                                                     const std::string& password_hash);
+  // A sign-up for the address of a pending account (invited, never signed up): keeps the chosen
+  // password and the page to return to aside, replacing an earlier sign-up's, until a mailed
+  // code proves the address (check_verification_code then sets the password). The account, or
+  // nothing when the address has no pending account.
+  Result<std::optional<User>> claim_pending_account(const std::string& email,
+                                                    const std::string& password_hash,
+                                                    const std::string& return_to);
+  // Where a claimed pending account returns once its code is accepted.
+  Result<std::optional<std::string>> find_claim_return_path(const std::string& user_id);
   // Codes and tokens past their lifetime.
   Result<std::int64_t> delete_expired_account_tokens(const std::string& now);
 
@@ -290,6 +301,63 @@ class Storage {
                                     const std::optional<std::string>& message);
   // The user's own applications, newest first.
   Result<std::vector<Application>> list_applications_of(const std::string& user_id);
+
+  // The project directory. People and companies on a project, people by their organisation
+  // memberships; every write checks and changes in one transaction.
+  Result<std::vector<DirectoryPerson>> list_project_people(const std::string& project_id);
+  // By name.
+  Result<std::vector<ProjectOrganisation>> list_project_organisations(
+      const std::string& project_id);
+  Result<std::optional<OrganisationUser>> find_organisation_user(
+      const std::string& organisation_user_id);
+  // The members of the organisations named, leaving out people already on the project.
+  Result<std::vector<OrganisationUser>> list_project_candidates(
+      const std::string& project_id, const std::vector<std::string>& organisation_ids);
+  // An organisation's members, by name.
+  Result<std::vector<OrganisationUser>> list_organisation_users(const std::string& organisation_id);
+  // People on the organisation's projects who are not its members (each once per project).
+  Result<std::vector<DirectoryPerson>> list_organisation_candidates(
+      const std::string& organisation_id);
+  // Puts the person on the project for the organisation with the project template; an address
+  // without an account gets a pending account (the organisation its active one). Someone not in
+  // the organisation joins it as a "Member". Someone already on the project is left as they are.
+  Result<AddedPerson> add_person_to_project(const NewProjectPerson& person);
+  // Puts the members of these organisation memberships on the project with the template, each
+  // for the membership's organisation; people already on it are left as they are.
+  Result<PeopleAdded> add_project_people(const std::string& project_id,
+                                         const std::vector<OrganisationUser>& memberships,
+                                         const std::string& project_template_id);
+  // The last administrator of a project stays.
+  Result<RemovalOutcome> remove_project_person(const std::string& project_id,
+                                               const std::string& user_id);
+  // The guest organisation (its built-in templates, the director its "Administrator"), brought
+  // onto the project with the director on it; nothing when an organisation with the same
+  // business number (without spaces, dashes and dots) exists, or, without a number, one with the
+  // same name and no number.
+  Result<std::optional<CreatedGuestOrganisation>> create_guest_organisation(
+      const NewGuestOrganisation& organisation);
+  // Makes the users "Member"s of the organisation; members already are left as they are.
+  Result<PeopleAdded> add_organisation_users(const std::string& organisation_id,
+                                             const std::vector<std::string>& user_ids);
+  // The last administrator of an organisation stays.
+  Result<RemovalOutcome> remove_organisation_user(const std::string& organisation_id,
+                                                  const std::string& user_id);
+
+  // Distribution groups of a project; members are people on the project.
+  Result<DistributionGroup> create_distribution_group(const DistributionGroup& group);
+  // By name.
+  Result<std::vector<DistributionGroup>> list_distribution_groups(const std::string& project_id);
+  Result<std::optional<DistributionGroup>> find_distribution_group(const std::string& id);
+  Result<bool> update_distribution_group(const std::string& id, const std::string& name,
+                                         const std::string& description);
+  Result<bool> delete_distribution_group(const std::string& id);
+  // Adds those of the users who are on the group's project and not in the group yet, and
+  // answers which were added.
+  Result<std::vector<std::string>> add_distribution_group_members(
+      const std::string& group_id, const std::vector<std::string>& user_ids);
+  // How many of the users were in the group.
+  Result<std::size_t> remove_distribution_group_members(const std::string& group_id,
+                                                        const std::vector<std::string>& user_ids);
 
   // Outbox of sent mail (the messages themselves are .eml files). The list leaves out the text.
   Result<void> add_outbox_entry(const OutboxEntry& entry);

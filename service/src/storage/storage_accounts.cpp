@@ -106,6 +106,20 @@ Result<CodeCheck> Storage::check_verification_code(const std::string& user_id,
         !used) {
       return used.error();
     }
+    // A pending account's sign-up becomes its password only now that the address is proved.
+    if (auto claimed = execute(*connection,
+                               "UPDATE users SET password_hash = (SELECT c.password_hash FROM "
+                               "account_claims c WHERE c.user_id = ?1) WHERE id = ?1 AND "
+                               "password_hash IS NULL AND EXISTS (SELECT 1 FROM account_claims "
+                               "WHERE user_id = ?1)",
+                               user_id);
+        !claimed) {
+      return claimed.error();
+    }
+    if (auto spent = execute(*connection, "DELETE FROM account_claims WHERE user_id = ?", user_id);
+        !spent) {
+      return spent.error();
+    }
     if (auto verified = execute(*connection, "UPDATE users SET verified = 1 WHERE id = ?", user_id);
         !verified) {
       return verified.error();

@@ -54,6 +54,44 @@ class TransactionDemoWriter final : public DemoWriter {
                              permissions);
   }
 
+  Result<void> add_project_organisation(const std::string& project_id,
+                                        const std::string& organisation_id) override {
+    return execute(connection_,
+                   "INSERT INTO project_organisations (project_id, organisation_id, created_at) "
+                   "VALUES (?, ?, ?) ON CONFLICT (project_id, organisation_id) DO NOTHING",
+                   project_id, organisation_id, now_iso());
+  }
+
+  Result<DistributionGroup> create_distribution_group(const DistributionGroup& group) override {
+    DistributionGroup created = group;
+    created.id = random_id();
+    created.created_at = now_iso();
+    created.member_user_ids.clear();
+    if (auto done = execute(connection_,
+                            "INSERT INTO distribution_groups (id, project_id, name, description, "
+                            "created_by, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+                            created.id, created.project_id, created.name, created.description,
+                            created.created_by, created.created_at);
+        !done) {
+      return done.error();
+    }
+    for (const std::string& user_id : group.member_user_ids) {
+      if (auto done = execute(connection_,
+                              "INSERT INTO distribution_group_members (group_id, user_id, "
+                              "created_at) SELECT ?1, m.user_id, ?3 FROM project_members m "
+                              "WHERE m.project_id = ?4 AND m.user_id = ?2 "
+                              "ON CONFLICT (group_id, user_id) DO NOTHING",
+                              created.id, user_id, created.created_at, created.project_id);
+          !done) {
+        return done.error();
+      }
+      if (connection_.changes() > 0) {
+        created.member_user_ids.push_back(user_id);
+      }
+    }
+    return created;
+  }
+
   Result<Record> create_record(const NewRecord& record) override {
     return insert_record(connection_, record);
   }

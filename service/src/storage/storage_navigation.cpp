@@ -74,19 +74,6 @@ Result<std::vector<SearchHit>> Storage::search_project_people(const std::string&
       read_hit, project_id, text, static_cast<std::int64_t>(limit));
 }
 
-Result<std::vector<SearchHit>> Storage::search_directory_organisations(
-    const std::string& project_id, const std::string& text, std::size_t limit) {
-  auto connection = pool_->acquire();
-  return query_all<SearchHit>(
-      *connection,
-      "SELECT r.id, coalesce(json_extract(r.body, '$.name'), ''), "
-      "coalesce(json_extract(r.body, '$.discipline'), '') FROM records r "
-      "WHERE r.project_id = ?1 AND r.kind = 'directory_organisation' "
-      "AND instr(lower(coalesce(json_extract(r.body, '$.name'), '')), lower(?2)) > 0 "
-      "ORDER BY json_extract(r.body, '$.name') COLLATE NOCASE, r.id LIMIT ?3",
-      read_hit, project_id, text, static_cast<std::int64_t>(limit));
-}
-
 Result<Favorite> Storage::create_favorite(const Favorite& favorite) {
   auto connection = pool_->acquire();
   Favorite created = favorite;

@@ -91,18 +91,18 @@ Result<Organisation> insert_organisation(sqlite::Connection& connection,
   organisation.address = fresh.address;
   organisation.discipline = fresh.discipline;
   organisation.mail_prefix = fresh.mail_prefix;
-  auto done =
-      execute(connection,
-              "INSERT INTO organisations (id, name, account_type, settings, created_at, logo, "
-              "description, business_number, city, state, country, discipline, mail_prefix, "
-              "office_name, street_address1, postal_code) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-              organisation.id, organisation.name, account_type_text(fresh.account_type),
-              organisation.settings.dump(), organisation.created_at, organisation.logo,
-              organisation.description, organisation.business_number, organisation.address.city,
-              organisation.address.state, organisation.address.country, organisation.discipline,
-              organisation.mail_prefix, organisation.address.name,
-              organisation.address.street_address1, organisation.address.postal_code);
+  auto done = execute(
+      connection,
+      "INSERT INTO organisations (id, name, account_type, settings, created_at, logo, "
+      "description, business_number, city, state, country, discipline, mail_prefix, "
+      "office_name, street_address1, postal_code, phone, email) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      organisation.id, organisation.name, account_type_text(fresh.account_type),
+      organisation.settings.dump(), organisation.created_at, organisation.logo,
+      organisation.description, organisation.business_number, organisation.address.city,
+      organisation.address.state, organisation.address.country, organisation.discipline,
+      organisation.mail_prefix, organisation.address.name, organisation.address.street_address1,
+      organisation.address.postal_code, fresh.phone, fresh.email);
   if (!done) {
     return done.error();
   }
