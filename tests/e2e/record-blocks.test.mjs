@@ -46,7 +46,7 @@ test('attachments, activity and public links on a record page', async (t) => {
   const { organisationId, projectId } = await demoWorkspace(context);
   const scope = { organisationId, projectId };
   const referenced = await uploadDocument(context, scope, 'site-plan.pdf', pdf, 'application/pdf');
-  const record = await uploadDocument(context, scope, 'specification.pdf', pdf, 'application/pdf');
+  const record = await uploadDocument(context, scope, 'method-notes.pdf', pdf, 'application/pdf');
   const name = await projectName(context, scope);
 
   const page = await context.newPage();
