@@ -226,17 +226,18 @@ TEST_F(ContextCreation, ActivatingTemplatesCopiesTheOrganisationsToolDefaults) {
   const ApiReply tools =
       api.get("/api/organisation/" + alice.organisation.id + "/tools", alice.cookie());
   EXPECT_EQ(tools.body["toolDefaultsCreated"], true);
-  ASSERT_EQ(tools.body["contractTypes"].size(), 4u);
-  EXPECT_EQ(tools.body["contractTypes"][0]["name"], "Head Contract");
+  // Contract types are commercial settings now, listed by name.
+  ASSERT_EQ(tools.body["contractTypes"].size(), 5u);
+  EXPECT_EQ(tools.body["contractTypes"][0]["name"], "Consultancy Agreement");
 
   const ApiReply activated = post(activate, body, alice);
   ASSERT_EQ(activated.status, 200) << activated.text;
   EXPECT_EQ(activated.body["activated"],
-            (nlohmann::json{{"contractTypes", 4}, {"mailTypes", 4}, {"documentTypes", 4}}));
+            (nlohmann::json{{"contractTypes", 5}, {"mailTypes", 4}, {"documentTypes", 4}}));
   ASSERT_EQ(post(activate, body, alice).status, 200);
   auto copied = server.storage().list_tool_types(alice.organisation.id, project.id);
   ASSERT_TRUE(copied);
-  EXPECT_EQ(copied->size(), 12u);
+  EXPECT_EQ(copied->size(), 8u);  // the mail and document types; contract types are switched on
 }
 
 TEST_F(ContextCreation, LogosAreImagesServedOnlyToMembers) {

@@ -118,6 +118,17 @@ describe('buildSidebar in a project', () => {
     expect(admin?.title).toBe('Project Tools');
     expect(entryOf(groups, 'Tools')?.items).toEqual([{ title: 'Mail Types', href: '/o1/p1/tools/mail-types' }]);
   });
+
+  it('offers the budget code, contract, procurement and program tool pages, the first being where "Tools" leads', () => {
+    const tools = entryOf(project(), 'Tools');
+    expect(tools?.href).toBe('/o1/p1/tools');
+    expect(tools?.items).toEqual([
+      { title: 'Budget Codes', href: '/o1/p1/tools/budget-codes' },
+      { title: 'Contracts', href: '/o1/p1/tools/contracts' },
+      { title: 'Procurement', href: '/o1/p1/tools/procurement' },
+      { title: 'Program', href: '/o1/p1/tools/program' }
+    ]);
+  });
 });
 
 describe('buildSidebar in an organisation', () => {
@@ -159,6 +170,17 @@ describe('buildSidebar in an organisation', () => {
     expect(entryOf(groups, 'Directory')?.items?.[0].action?.href).toBe('/o1/directory/people?invite=true');
     expect(entryOf(groups, 'User Applications')).toMatchObject({ href: '/o1/user-applications', badge: 5 });
     expect(groups.find((g) => g.id === 'admin')?.title).toBe('Organisation Tools');
+  });
+
+  it('offers the same tool pages as a project, relative to the organisation', () => {
+    const tools = entryOf(organisation(), 'Tools');
+    expect(tools?.href).toBe('/o1/tools');
+    expect(tools?.items?.map((item) => item.href)).toEqual([
+      '/o1/tools/budget-codes',
+      '/o1/tools/contracts',
+      '/o1/tools/procurement',
+      '/o1/tools/program'
+    ]);
   });
 });
 

@@ -72,10 +72,12 @@ export interface ToolPage {
   path: string;
 }
 
+/** The tool pages, the same in a project and in an organisation; `/tools` opens the first. */
 export const PROJECT_TOOL_PAGES: readonly ToolPage[] = [
-  { title: 'Contract Types', path: '/tools/contract-types' },
-  { title: 'Mail Types', path: '/tools/mail-types' },
-  { title: 'Document Types', path: '/tools/document-types' }
+  { title: 'Budget Codes', path: '/tools/budget-codes' },
+  { title: 'Contracts', path: '/tools/contracts' },
+  { title: 'Procurement', path: '/tools/procurement' },
+  { title: 'Program', path: '/tools/program' }
 ];
 
 export const ORGANISATION_TOOL_PAGES: readonly ToolPage[] = PROJECT_TOOL_PAGES;

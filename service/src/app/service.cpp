@@ -93,6 +93,9 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
       RecordRoutesDeps{store, log},
       options.outbox_page ? std::optional(OutboxPagesDeps{store, log}) : std::nullopt,
       DesktopUpdateRoutesDeps{options.data_dir / "releases"},
+      ProgramRoutesDeps{store, log},
+      WorkflowRoutesDeps{store, log},
+      CommercialSettingsRoutesDeps{store, log},
   });
   for (Route& route : extra_routes) {
     routes.push_back(std::move(route));

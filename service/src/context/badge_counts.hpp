@@ -19,7 +19,11 @@ struct BadgeCounts {
   std::int64_t my_items_action_required = 0;
 };
 
+// Across every project the user is on.
 Result<BadgeCounts> badge_counts(Storage& storage, const User& user);
+// Within one project, for a user holding `permissions` there.
+Result<BadgeCounts> project_badge_counts(Storage& storage, const User& user, const Project& project,
+                                         const nlohmann::json& permissions);
 
 // {pendingApprovalsCount, openInspectionIssueCount, pendingSubmittalReviewCount,
 // myItemsActionRequiredCount}

@@ -2,6 +2,7 @@
 
 #include "access/permissions.hpp"
 #include "account/user_json.hpp"
+#include "commercial_settings/settings_pages.hpp"
 #include "context/badge_counts.hpp"
 #include "context/context_json.hpp"
 #include "core/log.hpp"
@@ -148,6 +149,10 @@ Reply project_layout(const LayoutRoutesDeps& deps, RequestContext& context) {
   if (!*membership) {
     return failure(403, text::kNotProjectMember);
   }
+  auto counts = project_badge_counts(deps.storage, *context.user, project, context.permissions);
+  if (!counts) {
+    return internal_error(deps, "badge counts", counts.error());
+  }
   return success({{"project",
                    {{"id", project.id},
                     {"organisationId", project.organisation_id},
@@ -165,27 +170,22 @@ Reply project_layout(const LayoutRoutesDeps& deps, RequestContext& context) {
                   {"projectAccess", member_access(**membership)},
                   {"isHostOrganisation", organisation_member->has_value() &&
                                              organisation.account_type == AccountType::host},
-                  {"projectPermissions", context.permissions}});
+                  {"projectPermissions", context.permissions},
+                  {"badgeCounts", badge_counts_json(*counts)}});
 }
 
 Reply tools_layout(const LayoutRoutesDeps& deps, RequestContext& context) {
   const Organisation& organisation = *context.organisation;
-  auto types = deps.storage.list_tool_types(organisation.id, std::nullopt);
-  if (!types) {
-    return internal_error(deps, "tools layout", types.error());
+  // The organisation's commercial settings lists (its contract types among them).
+  auto reply = organisation_settings_json(deps.storage, organisation.id);
+  if (!reply) {
+    return internal_error(deps, "tools layout", reply.error());
   }
-  nlohmann::json contract_types = nlohmann::json::array();
-  for (const ToolType& type : *types) {
-    if (type.category == ToolTypeCategory::contract) {
-      contract_types.push_back({{"id", type.id}, {"name", type.name}});
-    }
-  }
-  return success({{"organisation",
-                   {{"id", organisation.id},
-                    {"name", organisation.name},
-                    {"accountType", account_type_name(organisation.account_type)}}},
-                  {"contractTypes", std::move(contract_types)},
-                  {"toolDefaultsCreated", organisation.tool_defaults_created}});
+  (*reply)["organisation"] = {{"id", organisation.id},
+                              {"name", organisation.name},
+                              {"accountType", account_type_name(organisation.account_type)}};
+  (*reply)["toolDefaultsCreated"] = organisation.tool_defaults_created;
+  return success(std::move(*reply));
 }
 
 }  // namespace

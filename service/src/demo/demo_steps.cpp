@@ -5,7 +5,10 @@
 #include <ctime>
 
 #include "access/permission_templates.hpp"
+#include "commercial_settings/settings_demo.hpp"
 #include "core/random_ids.hpp"
+#include "program/demo_program.hpp"
+#include "workflows/workflow_demo.hpp"
 
 namespace ostrel::service {
 
@@ -306,11 +309,11 @@ std::vector<DemoStep> demo_steps() {
       {"Inviting subcontractors", {invite_subcontractors, create_distribution_group}},
       {"Building document register", {}},
       {"Generating correspondence", {}},
-      {"Setting up contracts", {}},
+      {"Setting up contracts", {seed_commercial_settings}},
       {"Processing progress claims", {}},
-      {"Configuring approval workflows", {}},
+      {"Configuring approval workflows", {seed_demo_workflows}},
       {"Preparing project budget", {}},
-      {"Setting up project modules", {}},
+      {"Setting up project modules", {seed_demo_program}},
       {"Building reports", {}},
       {"Finalising your workspace", {}},
   };

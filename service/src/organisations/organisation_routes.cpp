@@ -3,6 +3,7 @@
 #include "account/account_routes.hpp"
 #include "account/picture_upload.hpp"
 #include "auth/account_forms.hpp"
+#include "commercial_settings/settings_defaults.hpp"
 #include "context/context_json.hpp"
 #include "core/log.hpp"
 #include "core/random_ids.hpp"
@@ -10,6 +11,7 @@
 #include "files/file_store.hpp"
 #include "organisations/organisation_access.hpp"
 #include "organisations/organisation_form.hpp"
+#include "storage/settings_store.hpp"
 #include "storage/storage.hpp"
 
 namespace ostrel::service {
@@ -19,10 +21,11 @@ namespace {
 const PermissionRequirement kManageSettings{"settings", "can_manage_settings"};
 const PermissionRequirement kManageTools{"tools", "can_manage_tools"};
 
-// What a new organisation's tools start with.
+// What a new organisation's tools start with. Its contract types are commercial settings
+// (default_entries), made with these.
 const ToolDefaults& default_tool_settings() {
   static const ToolDefaults defaults{
-      {"Head Contract", "Subcontract", "Supply Agreement", "Consultancy Agreement"},
+      {},
       {"General Correspondence", "Request for Information", "Notice", "Instruction"},
       {"Drawing", "Specification", "Report", "Certificate"},
   };
@@ -182,9 +185,17 @@ Reply create_tool_defaults(const OrganisationRoutesDeps& deps, RequestContext& c
     return std::move(*refused);
   }
   const auto& organisation = std::get<OrganisationAccess>(access).organisation;
-  if (auto made = deps.storage.create_tool_defaults(organisation.id, default_tool_settings());
-      !made) {
+  auto made = deps.storage.create_tool_defaults(organisation.id, default_tool_settings());
+  if (!made) {
     return internal_error(deps, "creating tool defaults", made.error());
+  }
+  if (*made) {
+    auto types =
+        SettingsStore(deps.storage)
+            .create_missing_entries(default_entries(SettingKind::contract_type, organisation.id));
+    if (!types) {
+      return internal_error(deps, "creating default contract types", types.error());
+    }
   }
   return success();
 }

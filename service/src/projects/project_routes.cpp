@@ -6,6 +6,7 @@
 #include "files/context_images.hpp"
 #include "organisations/organisation_access.hpp"
 #include "projects/project_form.hpp"
+#include "storage/settings_store.hpp"
 #include "storage/storage.hpp"
 
 namespace ostrel::service {
@@ -101,13 +102,21 @@ Reply activate_templates(const ProjectRoutesDeps& deps, RequestContext& context)
   if (!activated) {
     return internal_error(deps, "activating templates", activated.error());
   }
-  if (!*activated) {
+  // Contract types are commercial settings: the project switches the organisation's on.
+  auto contract_types =
+      SettingsStore(deps.storage)
+          .activate_all(project.organisation_id, project.id, SettingKind::contract_type);
+  if (!contract_types) {
+    return internal_error(deps, "activating contract types", contract_types.error());
+  }
+  if (!*activated && *contract_types == 0) {
     return failure(400, text::kNoTemplatesToActivate);
   }
+  const ActivatedTemplates counts = activated->value_or(ActivatedTemplates{});
   return success({{"activated",
-                   {{"contractTypes", (*activated)->contract_types},
-                    {"mailTypes", (*activated)->mail_types},
-                    {"documentTypes", (*activated)->document_types}}}});
+                   {{"contractTypes", *contract_types},
+                    {"mailTypes", counts.mail_types},
+                    {"documentTypes", counts.document_types}}}});
 }
 
 Reply read_image(const ProjectRoutesDeps& deps, RequestContext& context) {

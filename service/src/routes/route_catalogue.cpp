@@ -29,6 +29,18 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   add(reference_source_routes(deps.references));
   add(record_routes(deps.records));
   add(desktop_update_routes(deps.desktop_updates));
+  // commercial settings
+  if (deps.commercial_settings) {
+    add(commercial_settings_routes(*deps.commercial_settings));
+  }
+  // workflows
+  if (deps.workflows) {
+    add(workflow_routes(*deps.workflows));
+  }
+  // programs
+  if (deps.programs) {
+    add(program_routes(*deps.programs));
+  }
   if (deps.outbox_pages) {
     add(outbox_pages(*deps.outbox_pages));
   }

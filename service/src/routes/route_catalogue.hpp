@@ -8,6 +8,7 @@
 #include "account/account_routes.hpp"
 #include "applications/application_routes.hpp"
 #include "auth/auth_routes.hpp"
+#include "commercial_settings/commercial_settings_routes.hpp"
 #include "context/layout_routes.hpp"
 #include "dashboard/dashboard_routes.hpp"
 #include "demo/demo_routes.hpp"
@@ -19,10 +20,12 @@
 #include "onboarding/onboarding_routes.hpp"
 #include "organisations/organisation_routes.hpp"
 #include "presets/preset_routes.hpp"
+#include "program/program_routes.hpp"
 #include "projects/project_routes.hpp"
 #include "records/record_routes.hpp"
 #include "references/reference_routes.hpp"
 #include "updates/desktop_update_routes.hpp"
+#include "workflows/workflow_routes.hpp"
 
 namespace ostrel::service {
 
@@ -44,6 +47,9 @@ struct RouteCatalogueDeps {
   RecordRoutesDeps records;
   std::optional<OutboxPagesDeps> outbox_pages;  // only when the outbox pages are switched on
   DesktopUpdateRoutesDeps desktop_updates = {};
+  std::optional<ProgramRoutesDeps> programs = std::nullopt;
+  std::optional<WorkflowRoutesDeps> workflows = std::nullopt;
+  std::optional<CommercialSettingsRoutesDeps> commercial_settings = std::nullopt;
 };
 
 std::vector<Route> all_routes(const RouteCatalogueDeps& deps);

@@ -7,7 +7,10 @@
 
 #include "ostrel/result.hpp"
 #include "storage/directory_rows.hpp"
+#include "storage/program_rows.hpp"
 #include "storage/rows.hpp"
+#include "storage/settings_rows.hpp"
+#include "storage/workflow_rows.hpp"
 
 namespace ostrel::service {
 
@@ -45,6 +48,14 @@ class DemoWriter {
                                                      const std::string& organisation_id) = 0;
   // True when the user has a demo workspace already (another set-up may have just made one).
   virtual Result<bool> has_demo_workspace(const std::string& user_id) = 0;
+  // A whole program (calendars, exceptions, tasks, dependencies) with the ids it carries.
+  virtual Result<void> create_program(const ProgramModel& program) = 0;
+  // A workflow template; `active_in_project` switches an organisation template on there.
+  virtual Result<void> create_workflow_template(
+      const WorkflowTemplate& workflow_template,
+      const std::optional<std::string>& active_in_project) = 0;
+  // The organisation's commercial settings templates, all of them switched on in the project.
+  virtual Result<void> create_commercial_settings(const SettingsSeed& seed) = 0;
 };
 
 }  // namespace ostrel::service

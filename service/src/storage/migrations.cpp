@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/clock.hpp"
+#include "storage/settings_seed.hpp"
 #include "storage/storage_internal.hpp"
 
 namespace ostrel::service {
@@ -387,6 +388,271 @@ CREATE TABLE account_claims (
 ) WITHOUT ROWID;
 )sql",
               adopt_directory_companies},
+    // Commercial settings: budget codes, contract and procurement lists, retention defaults.
+    Migration{7, R"sql(
+-- The flat lists. Which kind-specific columns mean anything depends on `kind`; an entry with a
+-- project is that project's own, one without is an organisation template.
+CREATE TABLE commercial_settings (
+  id TEXT PRIMARY KEY,
+  kind TEXT NOT NULL CHECK (kind IN ('cost_type', 'contract_type', 'contract_status', 'tax_rate',
+    'compliance_type', 'procurement_status', 'procurement_category')),
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  code TEXT NOT NULL DEFAULT '',
+  name TEXT NOT NULL,
+  description TEXT,
+  prefix TEXT NOT NULL DEFAULT '',
+  style TEXT NOT NULL DEFAULT 'default',
+  rate INTEGER NOT NULL DEFAULT 0,
+  is_default INTEGER NOT NULL DEFAULT 0 CHECK (is_default IN (0, 1)),
+  category TEXT NOT NULL DEFAULT '',
+  is_required INTEGER NOT NULL DEFAULT 0 CHECK (is_required IN (0, 1)),
+  frequency TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX commercial_settings_scope ON commercial_settings(organisation_id, kind, project_id);
+CREATE INDEX commercial_settings_project ON commercial_settings(project_id, kind);
+CREATE UNIQUE INDEX commercial_settings_cost_type_code
+  ON commercial_settings(organisation_id, code) WHERE kind = 'cost_type';
+
+-- A project's switch for an organisation template; one never switched is off.
+CREATE TABLE commercial_setting_activations (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  setting_id TEXT NOT NULL REFERENCES commercial_settings(id) ON DELETE CASCADE,
+  is_active INTEGER NOT NULL CHECK (is_active IN (0, 1)),
+  updated_at TEXT NOT NULL,
+  PRIMARY KEY (project_id, setting_id)
+) WITHOUT ROWID;
+CREATE INDEX commercial_setting_activations_setting
+  ON commercial_setting_activations(setting_id);
+
+CREATE TABLE cost_codes (
+  id TEXT PRIMARY KEY,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  parent_id TEXT REFERENCES cost_codes(id) ON DELETE CASCADE,
+  code TEXT NOT NULL,
+  name TEXT NOT NULL,
+  description TEXT,
+  level INTEGER NOT NULL CHECK (level >= 1),
+  sort_order REAL NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE UNIQUE INDEX cost_codes_code ON cost_codes(organisation_id, code);
+CREATE INDEX cost_codes_parent ON cost_codes(parent_id);
+
+CREATE TABLE cost_code_activations (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  cost_code_id TEXT NOT NULL REFERENCES cost_codes(id) ON DELETE CASCADE,
+  is_active INTEGER NOT NULL CHECK (is_active IN (0, 1)),
+  updated_at TEXT NOT NULL,
+  PRIMARY KEY (project_id, cost_code_id)
+) WITHOUT ROWID;
+CREATE INDEX cost_code_activations_code ON cost_code_activations(cost_code_id);
+
+CREATE TABLE project_default_tax_rates (
+  project_id TEXT PRIMARY KEY REFERENCES projects(id) ON DELETE CASCADE,
+  tax_rate_id TEXT NOT NULL REFERENCES commercial_settings(id) ON DELETE CASCADE,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX project_default_tax_rates_rate ON project_default_tax_rates(tax_rate_id);
+
+-- Numbers are kept as the text they were given in.
+CREATE TABLE retention_defaults (
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  retention_basis TEXT,
+  retention_max_value TEXT,
+  retention_initial_rate TEXT,
+  retention_variation_basis TEXT,
+  retention_variation_max_value TEXT,
+  retention_variation_initial_rate TEXT,
+  release_min_approval TEXT,
+  release_initial_amount TEXT,
+  updated_at TEXT NOT NULL
+);
+CREATE UNIQUE INDEX retention_defaults_scope
+  ON retention_defaults(organisation_id, coalesce(project_id, ''));
+)sql",
+              storage_detail::adopt_contract_tool_types},
+    // Approval workflows: templates, their project activation, running instances.
+    Migration{8, R"sql(
+-- Steps (with their reviewers' user ids) are one value of the template: they are only ever
+-- read and replaced whole.
+CREATE TABLE workflow_templates (
+  id TEXT PRIMARY KEY,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT REFERENCES projects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT,
+  template_type TEXT NOT NULL
+    CHECK (template_type IN ('progress_claim', 'variation', 'contract_execution', 'submittal')),
+  steps TEXT NOT NULL DEFAULT '[]' CHECK (json_valid(steps)),
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX workflow_templates_scope ON workflow_templates(organisation_id, project_id);
+
+-- A project's switch for an organisation template; one never switched is off.
+CREATE TABLE workflow_template_activations (
+  template_id TEXT NOT NULL REFERENCES workflow_templates(id) ON DELETE CASCADE,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  is_active INTEGER NOT NULL CHECK (is_active IN (0, 1)),
+  updated_at TEXT NOT NULL,
+  PRIMARY KEY (template_id, project_id)
+) WITHOUT ROWID;
+CREATE INDEX workflow_template_activations_project ON workflow_template_activations(project_id);
+
+-- Instances copy the template's name and steps: editing or deleting a template leaves running
+-- and finished workflows as they started.
+CREATE TABLE workflow_instances (
+  id TEXT PRIMARY KEY,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  record_kind TEXT NOT NULL
+    CHECK (record_kind IN ('contract', 'progress_claim', 'variation', 'submittal')),
+  record_id TEXT NOT NULL,
+  template_id TEXT REFERENCES workflow_templates(id) ON DELETE SET NULL,
+  template_name TEXT NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('active', 'completed', 'cancelled')),
+  current_step INTEGER NOT NULL CHECK (current_step >= 1),
+  started_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX workflow_instances_record
+  ON workflow_instances(project_id, record_kind, record_id, created_at);
+CREATE INDEX workflow_instances_status ON workflow_instances(project_id, status, created_at);
+-- One running workflow per record.
+CREATE UNIQUE INDEX workflow_instances_one_active
+  ON workflow_instances(project_id, record_kind, record_id) WHERE status = 'active';
+
+-- Reviewers' user ids and names as they were when the workflow started; a step sent back to
+-- by a rejection starts a new round.
+CREATE TABLE workflow_instance_steps (
+  id TEXT PRIMARY KEY,
+  instance_id TEXT NOT NULL REFERENCES workflow_instances(id) ON DELETE CASCADE,
+  step_order INTEGER NOT NULL CHECK (step_order >= 1),
+  name TEXT NOT NULL,
+  description TEXT,
+  reviewers TEXT NOT NULL DEFAULT '[]' CHECK (json_valid(reviewers)),
+  status TEXT NOT NULL CHECK (status IN ('pending', 'in_progress', 'completed', 'skipped')),
+  round INTEGER NOT NULL DEFAULT 1 CHECK (round >= 1),
+  UNIQUE (instance_id, step_order)
+);
+
+-- One answer per person per round of a step.
+CREATE TABLE workflow_responses (
+  id TEXT PRIMARY KEY,
+  step_id TEXT NOT NULL REFERENCES workflow_instance_steps(id) ON DELETE CASCADE,
+  round INTEGER NOT NULL,
+  user_id TEXT NOT NULL,
+  user_name TEXT NOT NULL DEFAULT '',
+  decision TEXT NOT NULL CHECK (decision IN ('approved', 'rejected')),
+  comments TEXT,
+  created_at TEXT NOT NULL,
+  UNIQUE (step_id, round, user_id)
+);
+
+CREATE TABLE workflow_activities (
+  id TEXT PRIMARY KEY,
+  instance_id TEXT NOT NULL REFERENCES workflow_instances(id) ON DELETE CASCADE,
+  action TEXT NOT NULL
+    CHECK (action IN ('created', 'started', 'responded', 'completed', 'cancelled')),
+  description TEXT NOT NULL,
+  metadata TEXT NOT NULL DEFAULT '{}' CHECK (json_valid(metadata)),
+  user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+  user_name TEXT NOT NULL DEFAULT '',
+  user_email TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX workflow_activities_instance ON workflow_activities(instance_id);
+)sql"},
+    // Programs: schedules, tasks, dependencies, calendars and their exceptions.
+    Migration{9, R"sql(
+CREATE TABLE programs (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  description TEXT,
+  project_start_date TEXT,
+  status_date TEXT,
+  default_calendar_id TEXT,
+  default_scheduling_mode TEXT NOT NULL DEFAULT 'auto'
+    CHECK (default_scheduling_mode IN ('auto', 'manual')),
+  critical_path_threshold INTEGER NOT NULL DEFAULT 0,
+  settings TEXT NOT NULL DEFAULT '{}' CHECK (json_valid(settings)),
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX programs_project ON programs(project_id);
+
+CREATE TABLE program_calendars (
+  id TEXT PRIMARY KEY,
+  program_id TEXT NOT NULL REFERENCES programs(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  working_days TEXT NOT NULL DEFAULT '[1,2,3,4,5]' CHECK (json_valid(working_days)),
+  hours_per_day INTEGER NOT NULL DEFAULT 8 CHECK (hours_per_day BETWEEN 1 AND 24),
+  start_hour TEXT NOT NULL DEFAULT '07:00',
+  end_hour TEXT NOT NULL DEFAULT '15:00',
+  created_at TEXT NOT NULL
+);
+CREATE INDEX program_calendars_program ON program_calendars(program_id);
+
+CREATE TABLE program_calendar_exceptions (
+  id TEXT PRIMARY KEY,
+  calendar_id TEXT NOT NULL REFERENCES program_calendars(id) ON DELETE CASCADE,
+  start_date TEXT NOT NULL,
+  end_date TEXT NOT NULL CHECK (end_date >= start_date),
+  description TEXT,
+  is_non_working INTEGER NOT NULL DEFAULT 1 CHECK (is_non_working IN (0, 1)),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX program_calendar_exceptions_calendar ON program_calendar_exceptions(calendar_id);
+
+CREATE TABLE program_tasks (
+  id TEXT PRIMARY KEY,
+  program_id TEXT NOT NULL REFERENCES programs(id) ON DELETE CASCADE,
+  parent_id TEXT,
+  name TEXT NOT NULL DEFAULT '',
+  duration INTEGER NOT NULL DEFAULT 1 CHECK (duration >= 0),
+  is_estimated INTEGER NOT NULL DEFAULT 1 CHECK (is_estimated IN (0, 1)),
+  start_date TEXT,
+  finish_date TEXT,
+  completion_percent INTEGER NOT NULL DEFAULT 0 CHECK (completion_percent BETWEEN 0 AND 100),
+  scheduling_mode TEXT NOT NULL DEFAULT 'auto' CHECK (scheduling_mode IN ('auto', 'manual')),
+  constraint_type TEXT NOT NULL DEFAULT 'asap'
+    CHECK (constraint_type IN ('asap', 'alap', 'snet', 'snlt', 'fnet', 'fnlt', 'mso', 'mfo')),
+  constraint_date TEXT,
+  deadline TEXT,
+  calendar_id TEXT REFERENCES program_calendars(id) ON DELETE SET NULL,
+  priority INTEGER NOT NULL DEFAULT 500 CHECK (priority BETWEEN 0 AND 1000),
+  resources TEXT NOT NULL DEFAULT '[]' CHECK (json_valid(resources)),
+  notes TEXT,
+  sort_order TEXT NOT NULL DEFAULT '0',
+  outline_level INTEGER NOT NULL DEFAULT 0 CHECK (outline_level >= 0),
+  bar_style TEXT CHECK (bar_style IS NULL OR json_valid(bar_style)),
+  location_id TEXT,
+  cost_budget TEXT,
+  cost_actual TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX program_tasks_program ON program_tasks(program_id);
+
+CREATE TABLE program_dependencies (
+  id TEXT PRIMARY KEY,
+  program_id TEXT NOT NULL REFERENCES programs(id) ON DELETE CASCADE,
+  from_task_id TEXT NOT NULL REFERENCES program_tasks(id) ON DELETE CASCADE,
+  to_task_id TEXT NOT NULL REFERENCES program_tasks(id) ON DELETE CASCADE,
+  type TEXT NOT NULL DEFAULT 'fs' CHECK (type IN ('fs', 'ss', 'ff', 'sf')),
+  lag_days INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  CHECK (from_task_id <> to_task_id)
+);
+CREATE INDEX program_dependencies_program ON program_dependencies(program_id);
+)sql"},
 };
 
 // Every organisation gets its built-in templates; a member whose stored set holds every code

@@ -375,6 +375,9 @@ class Storage {
   // into a database without users.
   Result<DemoSeedOutcome> seed_demo(const DemoAccount& account);
 
+  // The shared connections, for a feature's own store (its SQL still lives in this module).
+  ConnectionPool& connection_pool() { return *pool_; }
+
  private:
   explicit Storage(std::unique_ptr<ConnectionPool> pool) : pool_(std::move(pool)) {}
   std::unique_ptr<ConnectionPool> pool_;

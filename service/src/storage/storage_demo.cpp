@@ -3,8 +3,11 @@
 
 #include "core/clock.hpp"
 #include "core/random_ids.hpp"
+#include "storage/program_writes.hpp"
+#include "storage/settings_seed.hpp"
 #include "storage/storage.hpp"
 #include "storage/storage_internal.hpp"
+#include "storage/workflow_store.hpp"
 
 namespace ostrel::service {
 
@@ -116,6 +119,27 @@ class TransactionDemoWriter final : public DemoWriter {
       return found.error();
     }
     return found->has_value();
+  }
+
+  Result<void> create_program(const ProgramModel& program) override {
+    return insert_program_model(connection_, program);
+  }
+
+  Result<void> create_workflow_template(
+      const WorkflowTemplate& workflow_template,
+      const std::optional<std::string>& active_in_project) override {
+    if (auto made = WorkflowStore::insert_template(connection_, workflow_template); !made) {
+      return made;
+    }
+    if (!active_in_project) {
+      return {};
+    }
+    return WorkflowStore::insert_activation(connection_, workflow_template.id, *active_in_project,
+                                            true);
+  }
+
+  Result<void> create_commercial_settings(const SettingsSeed& seed) override {
+    return insert_settings_seed(connection_, seed);
   }
 
  private:

@@ -1,9 +1,10 @@
 // The organisation's own directory: its users, the users who may be added to it, and what the
 // service's answer to an addition means to the user.
 
-import { ACTIONS_COLUMN, type RegisterColumn } from '$foundation/register/columns';
+import type { RegisterColumn } from '$foundation/register/columns';
 import { organisationDirectoryPath, type DirectoryPerson } from '$admin/directory/shared/api';
-import { displayName, formatJoined, organisationName, templateName } from '$admin/directory/shared/people';
+import { displayName, organisationName, templateName } from '$admin/directory/shared/people';
+import { actionsColumn, dateColumn, nameColumn, textColumn } from '$admin/directory/shared/person-columns';
 
 export const ORGANISATION_DIRECTORY_TABLE_KEY = 'organisation-directory';
 export const ORGANISATION_CANDIDATES_TABLE_KEY = 'organisation-directory-add';
@@ -41,32 +42,16 @@ export const createdOf = (user: OrganisationCandidate): string | null => text(us
 /** What the search box matches for a user. */
 export const userSearchTexts = (user: DirectoryPerson) => [displayName(user), text(user.email)].filter(Boolean);
 
-const DISPLAY_ONLY = { enableSorting: false, enableColumnFilter: false, enableGlobalFilter: false, enableGrouping: false } as const;
-
 type Cell = NonNullable<RegisterColumn<DirectoryPerson>['cell']>;
 
 export function organisationUserColumns(cells: { name: Cell; actions?: Cell }): RegisterColumn<DirectoryPerson>[] {
   const columns: RegisterColumn<DirectoryPerson>[] = [
-    {
-      id: 'name',
-      accessorFn: (user) => displayName(user),
-      header: 'Name',
-      cell: cells.name,
-      enableColumnFilter: false,
-      meta: { type: 'text', isMultiValue: true, getDisplayValues: userSearchTexts }
-    },
-    { id: 'organisation', accessorFn: (user) => organisationName(user), header: 'Organisation', meta: { type: 'text' } },
-    { id: 'permissionTemplate', accessorFn: (user) => templateName(user), header: 'Permission Template', meta: { type: 'text' } },
-    {
-      id: 'joined',
-      accessorFn: (user) => text(user.dateCreated) || null,
-      header: 'Joined',
-      cell: (info) => formatJoined(info.getValue() as string | null),
-      sortUndefined: 'last',
-      meta: { type: 'date' }
-    }
+    nameColumn<DirectoryPerson>(userSearchTexts, cells.name),
+    textColumn('organisation', 'Organisation', (user) => organisationName(user)),
+    textColumn('permissionTemplate', 'Permission Template', (user) => templateName(user)),
+    dateColumn('joined', 'Joined', (user) => text(user.dateCreated) || null)
   ];
-  if (cells.actions) columns.push({ id: ACTIONS_COLUMN, header: '', cell: cells.actions, ...DISPLAY_ONLY, meta: { displayName: 'Actions' } });
+  if (cells.actions) columns.push(actionsColumn(cells.actions));
   return columns;
 }
 
@@ -74,32 +59,18 @@ type CandidateCell = NonNullable<RegisterColumn<OrganisationCandidate>['cell']>;
 
 export function candidateColumns(cells: { name: CandidateCell; actions?: CandidateCell }): RegisterColumn<OrganisationCandidate>[] {
   const columns: RegisterColumn<OrganisationCandidate>[] = [
-    {
-      id: 'name',
-      accessorFn: (user) => displayName(user),
-      header: 'Name',
-      cell: cells.name,
-      enableColumnFilter: false,
-      meta: { type: 'text', isMultiValue: true, getDisplayValues: userSearchTexts }
-    },
-    { id: 'email', accessorFn: (user) => text(user.email), header: 'Email', meta: { type: 'text' } },
-    { id: 'activeOrganisation', accessorFn: activeOrganisationName, header: 'Active Organisation', meta: { type: 'text' } },
+    nameColumn<OrganisationCandidate>(userSearchTexts, cells.name),
+    textColumn('email', 'Email', (user) => text(user.email)),
+    textColumn('activeOrganisation', 'Active Organisation', activeOrganisationName),
     {
       id: 'memberships',
       accessorFn: (user) => membershipNames(user).join(', '),
       header: 'Memberships',
       meta: { type: 'multiOption', isMultiValue: true, getDisplayValues: membershipNames }
     },
-    {
-      id: 'created',
-      accessorFn: createdOf,
-      header: 'Created',
-      cell: (info) => formatJoined(info.getValue() as string | null),
-      sortUndefined: 'last',
-      meta: { type: 'date' }
-    }
+    dateColumn('created', 'Created', createdOf)
   ];
-  if (cells.actions) columns.push({ id: ACTIONS_COLUMN, header: '', cell: cells.actions, ...DISPLAY_ONLY, meta: { displayName: 'Actions' } });
+  if (cells.actions) columns.push(actionsColumn(cells.actions));
   return columns;
 }
 

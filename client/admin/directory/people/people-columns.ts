@@ -1,13 +1,13 @@
 // The people register: its columns and what each one reads from a person.
 
-import { ACTIONS_COLUMN, type RegisterColumn } from '$foundation/register/columns';
+import type { RegisterColumn } from '$foundation/register/columns';
 import { renderComponent } from '$foundation/register/render';
 import type { Component } from 'svelte';
 import type { DirectoryPerson } from '../shared/api';
 import { disciplineLabel } from '$foundation/creation/disciplines';
 import InductionBadge from '../shared/InductionBadge.svelte';
-import PersonAvatar from '../shared/PersonAvatar.svelte';
-import { displayName, formatJoined, inductionLabel, organisationName, searchTexts, templateName } from '../shared/people';
+import { displayName, inductionLabel, organisationName, searchTexts, templateName } from '../shared/people';
+import { actionsColumn, avatarColumn, dateColumn, nameColumn, textColumn } from '../shared/person-columns';
 import NameCell from './NameCell.svelte';
 import OrganisationCell from './OrganisationCell.svelte';
 import RowActions from './RowActions.svelte';
@@ -32,28 +32,11 @@ export interface PeopleColumnsContext {
 
 const text = (value: unknown) => (typeof value === 'string' ? value.trim() : '');
 
-/** Columns that hold no value of their own: nothing to sort, filter, search or group by. */
-const DISPLAY_ONLY = { enableSorting: false, enableColumnFilter: false, enableGlobalFilter: false, enableGrouping: false } as const;
-
 export function peopleColumns(context: PeopleColumnsContext): RegisterColumn<DirectoryPerson>[] {
   return [
-    {
-      id: 'avatar',
-      header: '',
-      cell: (info) => renderComponent(PersonAvatar, { person: info.row.original, size: 30 }),
-      ...DISPLAY_ONLY,
-      meta: { displayName: 'Avatar' }
-    },
-    {
-      id: 'name',
-      accessorFn: (person) => displayName(person),
-      header: 'Name',
-      cell: (info) => renderComponent(NameCell, { person: info.row.original }),
-      // The search box looks through every text of a person, not only the name.
-      enableColumnFilter: false,
-      meta: { type: 'text', isMultiValue: true, getDisplayValues: searchTexts }
-    },
-    { id: 'jobTitle', accessorFn: (person) => text(person.jobTitle), header: 'Job Title', meta: { type: 'text' } },
+    avatarColumn(30),
+    nameColumn(searchTexts, (info) => renderComponent(NameCell, { person: info.row.original })),
+    textColumn('jobTitle', 'Job Title', (person) => text(person.jobTitle)),
     {
       id: 'organisation',
       accessorFn: (person) => organisationName(person),
@@ -61,16 +44,9 @@ export function peopleColumns(context: PeopleColumnsContext): RegisterColumn<Dir
       cell: (info) => renderComponent(OrganisationCell, { person: info.row.original }),
       meta: { type: 'text' }
     },
-    { id: 'discipline', accessorFn: (person) => disciplineLabel(person.organisation?.discipline), header: 'Discipline', meta: { type: 'text' } },
-    { id: 'permissionTemplate', accessorFn: (person) => templateName(person), header: 'Permission Template', meta: { type: 'text' } },
-    {
-      id: 'joined',
-      accessorFn: (person) => person.dateCreated ?? null,
-      header: 'Joined',
-      cell: (info) => formatJoined(info.getValue() as string | null),
-      sortUndefined: 'last',
-      meta: { type: 'date' }
-    },
+    textColumn('discipline', 'Discipline', (person) => disciplineLabel(person.organisation?.discipline)),
+    textColumn('permissionTemplate', 'Permission Template', (person) => templateName(person)),
+    dateColumn('joined', 'Joined', (person) => person.dateCreated ?? null),
     {
       id: 'inductionStatus',
       accessorFn: (person) => {
@@ -81,16 +57,12 @@ export function peopleColumns(context: PeopleColumnsContext): RegisterColumn<Dir
       cell: (info) => renderComponent(InductionBadge, { status: context.statusOf(info.row.original) }),
       meta: { type: 'text' }
     },
-    {
-      id: ACTIONS_COLUMN,
-      header: '',
-      cell: (info) => {
+    actionsColumn(
+      (info) => {
         const items = context.actionsOf(info.row.original);
         return items.length > 0 ? renderComponent(RowActions, { label: `Actions for ${displayName(info.row.original)}`, items }) : '';
       },
-      ...DISPLAY_ONLY,
-      enableHiding: false,
-      meta: { displayName: 'Actions' }
-    }
+      { hideable: false }
+    )
   ];
 }
