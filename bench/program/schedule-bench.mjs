@@ -10,21 +10,8 @@
 // Runs the scheduler's own modules from client/planning/program, bundled on the fly with the client's
 // esbuild, in Node (no browser). The client's packages must be installed.
 
-import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { performance } from 'node:perf_hooks';
-
-const clientDir = new URL('../../client/', import.meta.url).pathname;
-const require = createRequire(join(clientDir, 'package.json'));
-const esbuild = require('esbuild');
-
-function option(name, fallback) {
-  const index = process.argv.indexOf(`--${name}`);
-  return index > 0 && process.argv[index + 1] ? process.argv[index + 1] : fallback;
-}
+import { bundleClientModules, loadAverage, option, random, referenceLoop } from '../support/bundle.mjs';
 
 const SIZES = option('sizes', '1000,10000,50000').split(',').map(Number);
 const REPEAT = Number(option('repeat', '15'));
@@ -38,82 +25,18 @@ async function loadModules() {
   const entry = `
     export { applyScheduledDates, scheduleProgram } from './scheduler';
     export { oracleCalendar } from './calendar-oracle.testing';
+    export { link, task } from './program-fixtures.testing';
   `;
-  const result = await esbuild.build({
-    stdin: { contents: entry, resolveDir: join(clientDir, 'planning/program'), loader: 'ts', sourcefile: 'schedule-bench-entry.ts' },
-    bundle: true,
-    format: 'esm',
-    platform: 'node',
-    write: false,
-    logLevel: 'error'
-  });
-  const folder = mkdtempSync(join(tmpdir(), 'schedule-bench-'));
-  const file = join(folder, 'program.mjs');
-  writeFileSync(file, result.outputFiles[0].text);
-  try {
-    return await import(pathToFileURL(file).href);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// A fixed seed, so every run measures the same program.
-function random(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  return bundleClientModules({ name: 'schedule-bench', folder: 'planning/program', entry });
 }
 
 const day = (text) => Date.parse(`${text}T00:00:00Z`) / 86_400_000;
 const text = (dayNumber) => new Date(dayNumber * 86_400_000).toISOString().slice(0, 10);
 const START = '2026-03-02';
 
-function newTask(id, fields) {
-  return {
-    id,
-    programId: 'p',
-    parentId: null,
-    name: id,
-    duration: 1,
-    isEstimated: false,
-    startDate: null,
-    finishDate: null,
-    completionPercent: 0,
-    schedulingMode: 'auto',
-    constraintType: 'asap',
-    constraintDate: null,
-    deadline: null,
-    calendarId: null,
-    priority: 500,
-    resources: [],
-    notes: null,
-    sortOrder: '0',
-    outlineLevel: 0,
-    barStyle: null,
-    locationId: null,
-    costBudget: null,
-    costActual: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    ...fields
-  };
-}
-
-let dependencyNumber = 0;
-const newLink = (fromTaskId, toTaskId, type = 'fs', lagDays = 0) => ({
-  id: `d${(dependencyNumber += 1)}`,
-  programId: 'p',
-  fromTaskId,
-  toTaskId,
-  type,
-  lagDays,
-  createdAt: '2026-01-01T00:00:00.000Z'
-});
+// The tests' own builders, so the bench's tasks and links have the fields the app's have.
+const newTask = (id, fields) => program.task(id, fields);
+const newLink = (fromTaskId, toTaskId, type, lagDays) => program.link(fromTaskId, toTaskId, type, lagDays);
 
 const pattern = (workingDays) => ({ workingDays, hoursPerDay: 8, startHour: '07:00', endHour: '15:00' });
 
@@ -238,21 +161,12 @@ function measure(rounds, step) {
   return { median: percentile(samples, 0.5), p95: percentile(samples, 0.95), least: Math.min(...samples), last };
 }
 
-function referenceLoop() {
-  const start = performance.now();
-  let sum = 0;
-  for (let index = 0; index < 1e8; index += 1) sum += index;
-  return { ms: performance.now() - start, sum };
-}
-
 const program = await loadModules();
 const pad = (value, width) => String(value).padEnd(width);
 const padStart = (value, width) => String(value).padStart(width);
 console.log(`scheduler benchmark: Node ${process.version}, sizes ${SIZES.join(', ')}, ${REPEAT} rounds (median and p95 of each)`);
 console.log(
-  `machine: load average ${loadavg()
-    .map((value) => value.toFixed(2))
-    .join(' ')}, reference loop (1e8 additions) ${referenceLoop().ms.toFixed(0)} ms`
+  `machine: load average ${loadAverage()}, reference loop (1e8 additions) ${referenceLoop().ms.toFixed(0)} ms`
 );
 console.log(`${pad('program', 46)}${padStart('median ms', 10)}${padStart('p95 ms', 9)}${padStart('min ms', 9)}${padStart('µs/task', 9)}  notes`);
 const row = (name, { median, p95, least }, size, notes) =>
@@ -284,8 +198,4 @@ for (const size of SIZES) {
     }
   }
 }
-console.log(
-  `machine afterwards: load average ${loadavg()
-    .map((value) => value.toFixed(2))
-    .join(' ')}`
-);
+console.log(`machine afterwards: load average ${loadAverage()}`);

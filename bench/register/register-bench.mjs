@@ -10,6 +10,7 @@
 import { createRequire } from 'node:module';
 import { loadavg } from 'node:os';
 import { performance } from 'node:perf_hooks';
+import { option, random } from '../support/bundle.mjs';
 
 const require = createRequire(new URL('../../client/package.json', import.meta.url));
 const {
@@ -25,27 +26,10 @@ const {
   getSortedRowModel
 } = require('@tanstack/table-core');
 
-function option(name, fallback) {
-  const index = process.argv.indexOf(`--${name}`);
-  return index > 0 && process.argv[index + 1] ? process.argv[index + 1] : fallback;
-}
-
 const ROW_COUNTS = option('rows', '10000,50000').split(',').map(Number);
 const REPEAT = Number(option('repeat', '10'));
 /** The page-thread budget per keystroke before the search would need a debounce. */
 const KEYSTROKE_AIM_MS = { 10000: 16, 50000: 100 };
-
-// A fixed seed, so every run measures the same rows.
-function random(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const WORDS = ['Acme', 'Crane', 'Harbour', 'Steel', 'Form', 'Works', 'Civil', 'Electrical', 'Plumbing', 'Glazing', 'Survey', 'Concrete', 'North', 'Bay', 'Ridge', 'Group'];
 const STATUSES = ['open', 'closed', 'draft', 'submitted', 'approved', 'rejected'];

@@ -9,21 +9,10 @@
 // Runs the editor's own modules from client/commercial/sov, bundled on the fly with the client's
 // esbuild, in Node (no browser, no rendering). The client's packages must be installed.
 
-import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { performance } from 'node:perf_hooks';
-
-const clientDir = new URL('../../client/', import.meta.url).pathname;
-const require = createRequire(join(clientDir, 'package.json'));
-const esbuild = require('esbuild');
-
-function option(name, fallback) {
-  const index = process.argv.indexOf(`--${name}`);
-  return index > 0 && process.argv[index + 1] ? process.argv[index + 1] : fallback;
-}
+import { pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { bundleClientModules, clientDir, clientRequire, loadAverage, option, random, referenceLoop } from '../support/bundle.mjs';
 
 const LINES = Number(option('lines', '5000'));
 const REPEAT = Number(option('repeat', '20'));
@@ -40,13 +29,10 @@ async function loadModules() {
     export * from './spreadsheet-read';
     export * from './spreadsheet-write';
   `;
-  const result = await esbuild.build({
-    stdin: { contents: entry, resolveDir: join(clientDir, 'commercial/sov'), loader: 'ts', sourcefile: 'sov-bench-entry.ts' },
-    bundle: true,
-    format: 'esm',
-    platform: 'node',
-    write: false,
-    logLevel: 'error',
+  return bundleClientModules({
+    name: 'sov-bench',
+    folder: 'commercial/sov',
+    entry,
     plugins: [
       {
         name: 'client-paths',
@@ -54,33 +40,13 @@ async function loadModules() {
           build.onResolve({ filter: /^\$foundation\// }, (args) => ({ path: join(clientDir, 'foundation', `${args.path.slice('$foundation/'.length)}.ts`) }));
           build.onResolve({ filter: /^(exceljs|@e965\/xlsx)$/ }, (args) => ({
             // The reader's ES module build, as the page imports it; the writer's Node build.
-            path: pathToFileURL(args.path === '@e965/xlsx' ? join(clientDir, 'node_modules/@e965/xlsx/xlsx.mjs') : require.resolve(args.path)).href,
+            path: pathToFileURL(args.path === '@e965/xlsx' ? join(clientDir, 'node_modules/@e965/xlsx/xlsx.mjs') : clientRequire.resolve(args.path)).href,
             external: true
           }));
         }
       }
     ]
   });
-  const folder = mkdtempSync(join(tmpdir(), 'sov-bench-'));
-  const file = join(folder, 'sov.mjs');
-  writeFileSync(file, result.outputFiles[0].text);
-  try {
-    return await import(pathToFileURL(file).href);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// A fixed seed, so every run measures the same schedule.
-function random(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 const WORDS = ['Excavation', 'Formwork', 'Concrete', 'Reinforcement', 'Steel', 'Blockwork', 'Roofing', 'Glazing', 'Plaster', 'Tiling', 'Joinery', 'Painting', 'Hydraulic', 'Electrical', 'Mechanical', 'Landscaping'];
@@ -147,13 +113,6 @@ async function measure(rounds, step) {
   return { median: percentile(samples, 0.5), p95: percentile(samples, 0.95) };
 }
 
-function referenceLoop() {
-  const start = performance.now();
-  let sum = 0;
-  for (let index = 0; index < 1e8; index += 1) sum += index;
-  return { ms: performance.now() - start, sum };
-}
-
 const sov = await loadModules();
 const { lines, csv } = makeSchedule(LINES);
 const claimed = new Set(lines.filter((line) => line.type === 'item').filter((_, at) => at % 97 === 0).map((line) => line.id));
@@ -213,9 +172,7 @@ const pad = (value, width) => String(value).padEnd(width);
 const padStart = (value, width) => String(value).padStart(width);
 console.log(`schedule of values benchmark: Node ${process.version}, ${LINES} lines (${claimed.size} claimed), ${REPEAT} rounds`);
 console.log(
-  `machine: load average ${loadavg()
-    .map((value) => value.toFixed(2))
-    .join(' ')}, reference loop (1e8 additions) ${referenceLoop().ms.toFixed(0)} ms`
+  `machine: load average ${loadAverage()}, reference loop (1e8 additions) ${referenceLoop().ms.toFixed(0)} ms`
 );
 console.log(`${pad('scenario', 58)}${padStart('median ms', 10)}${padStart('p95 ms', 9)}${padStart('aim ms', 8)}  result`);
 for (const scenario of scenarios) {

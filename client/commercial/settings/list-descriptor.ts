@@ -138,3 +138,22 @@ export const optional = (value: unknown) => {
   return text === '' ? null : text;
 };
 export const trimmed = (value: unknown) => String(value ?? '').trim();
+
+/** A list a page shows: the descriptor with the entries it draws and, on a tax rate list, the default's setter. */
+export interface ShownList {
+  descriptor: ListDescriptor<SettingsEntry>;
+  entries: SettingsEntry[];
+  orgEntries: SettingsEntry[];
+  onSetDefault?: (entry: SettingsEntry) => Promise<void>;
+}
+
+/** Pairs a descriptor with entries of its own type, so one list element can draw any of a page's lists. */
+export function shownList<T extends SettingsEntry>(
+  descriptor: ListDescriptor<T>,
+  entries: T[],
+  orgEntries: T[],
+  onSetDefault?: (entry: T) => Promise<void>
+): ShownList {
+  // The descriptor only ever meets the entries given with it.
+  return { descriptor, entries, orgEntries, onSetDefault } as unknown as ShownList;
+}

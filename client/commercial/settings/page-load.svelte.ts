@@ -40,6 +40,22 @@ export class SettingsLoad {
     }
     if (this.status === 'loading') this.status = 'failed';
   }
+
+  /** On a project page (`projectId` set) the project's settings, else the organisation's. */
+  async runFor<P, O>(projectId: string | null | undefined, project: LoadStep<[projectId: string], P>, organisation: LoadStep<[], O>): Promise<void> {
+    if (projectId) {
+      const id = projectId;
+      await this.run((signal) => project.request(id, signal), project.accept);
+      return;
+    }
+    await this.run((signal) => organisation.request(signal), organisation.accept);
+  }
+}
+
+/** One way to load a page's settings: the request, and what the page takes from the reply. */
+export interface LoadStep<A extends unknown[], T> {
+  request: (...args: [...A, AbortSignal]) => Promise<Reply<T>>;
+  accept: (body: NonNullable<Reply<T>['body']>) => void;
 }
 
 /** A list from a reply, or an empty one when the field is missing or not a list. */

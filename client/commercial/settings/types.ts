@@ -119,3 +119,12 @@ export interface SettingsContext {
   organisationId: string;
   projectId: string | null;
 }
+
+/** What a settings page is given. */
+export interface SettingsPageProps {
+  organisationId: string;
+  projectId?: string | null;
+  /** The `section` query parameter. */
+  section: string | null;
+  canManage: boolean;
+}

@@ -256,8 +256,11 @@ Reply create_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
   return template_reply(deps, made.id, "Workflow template created successfully");
 }
 
-Reply update_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
-  WorkflowStore store(deps.storage);
+// The template the path names, when the caller may change it; otherwise the reply that says why
+// not.
+std::variant<WorkflowTemplate, Reply> writable_template(const WorkflowRoutesDeps& deps,
+                                                        WorkflowStore& store,
+                                                        const RequestContext& context) {
   auto found = store.find_template(context.params.at("templateId"));
   if (!found) {
     return internal_error(deps, "reading a template", found.error());
@@ -268,9 +271,19 @@ Reply update_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
   if (auto refusal = check_template_write(deps, **found, *context.user)) {
     return std::move(*refusal);
   }
+  return std::move(**found);
+}
+
+Reply update_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
+  WorkflowStore store(deps.storage);
+  auto writable = writable_template(deps, store, context);
+  if (auto* refusal = std::get_if<Reply>(&writable)) {
+    return std::move(*refusal);
+  }
+  const WorkflowTemplate& stored = std::get<WorkflowTemplate>(writable);
   std::optional<std::set<std::string>> members;
-  if ((*found)->project_id) {
-    auto ids = project_member_ids(deps.storage, *(*found)->project_id);
+  if (stored.project_id) {
+    auto ids = project_member_ids(deps.storage, *stored.project_id);
     if (!ids) {
       return internal_error(deps, "project members", ids.error());
     }
@@ -281,7 +294,7 @@ Reply update_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
     return failure(400, problem->message);
   }
   WorkflowTemplate changed = std::get<WorkflowTemplate>(std::move(form));
-  changed.id = (*found)->id;
+  changed.id = stored.id;
   auto written = store.update_template(changed);
   if (!written) {
     return internal_error(deps, "updating a template", written.error());
@@ -294,17 +307,12 @@ Reply update_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
 
 Reply delete_template(const WorkflowRoutesDeps& deps, RequestContext& context) {
   WorkflowStore store(deps.storage);
-  auto found = store.find_template(context.params.at("templateId"));
-  if (!found) {
-    return internal_error(deps, "reading a template", found.error());
-  }
-  if (!*found) {
-    return failure(404, kTemplateNotFound);
-  }
-  if (auto refusal = check_template_write(deps, **found, *context.user)) {
+  auto writable = writable_template(deps, store, context);
+  if (auto* refusal = std::get_if<Reply>(&writable)) {
     return std::move(*refusal);
   }
-  auto deleted = store.delete_template((*found)->id);
+  const WorkflowTemplate& stored = std::get<WorkflowTemplate>(writable);
+  auto deleted = store.delete_template(stored.id);
   if (!deleted) {
     return internal_error(deps, "deleting a template", deleted.error());
   }
