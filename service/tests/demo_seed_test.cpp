@@ -99,7 +99,7 @@ TEST_F(DemoSeed, StreamsEveryStepThenLeavesAWorkspaceTheLayoutShows) {
   for (const nlohmann::json& company : companies.body["organisations"]) {
     by_name[company["name"]] = company;
   }
-  ASSERT_EQ(by_name.size(), 6u) << companies.text;
+  ASSERT_EQ(by_name.size(), 7u) << companies.text;
   const std::pair<const char*, const char*> trades[] = {
       {"Coastline Concrete Pty Ltd", "Concrete"},
       {"Bright Spark Electrical", "Electrical"},

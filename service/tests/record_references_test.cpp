@@ -199,7 +199,6 @@ TEST_F(RecordReferences, SourcesWithoutRecordsAnswerEmptyAndUnavailable) {
   using Pointer = nlohmann::json::json_pointer;
   const std::vector<Case> cases = {
       {"/api/whiteboard/" + o + "/project/" + p.id, Pointer("/data")},
-      {"/api/project/" + in_p + "/contracts/register", Pointer("/contractsData/data")},
       {"/api/project/" + in_p + "/mail/inbox", Pointer("/items")},
       {"/api/project/" + in_p + "/photos", Pointer("/photos")},
       {"/api/procurement/packages?organisationId=" + o + "&projectId=" + p.id,

@@ -68,7 +68,7 @@ test('attachments, activity and public links on a record page', async (t) => {
     await dialog.getByRole('tab', { name: /^Documents/ }).click();
     await dialog.getByText('site-plan.pdf').click();
     // A source whose module does not exist yet says so.
-    await dialog.getByRole('tab', { name: /^Contracts/ }).click();
+    await dialog.getByRole('tab', { name: /^Photos/ }).click();
     await dialog.getByText('Not available in this project yet.').waitFor();
     await screenshot(page, 'record-attach-dialog');
     await dialog.getByRole('button', { name: 'Attach (2)' }).click();

@@ -1,20 +1,15 @@
 // How figures and choices read on the schedule. Money is shown in the schedule's own currency and
 // keeps its sign; a currency the formatter does not know is still shown by its own code.
 
+import { formatMoney } from '$foundation/format/money';
 import type { CostCode, CostType, TaxRate } from './types';
 
 const LOCALE = 'en-AU';
 export const NO_VALUE = '—';
 
+/** Two decimals in the schedule's currency, through the application's one money formatter. */
 export function moneyFormatter(currency: string): (value: number) => string {
-  const code = currency.trim() || 'AUD';
-  try {
-    const format = new Intl.NumberFormat(LOCALE, { style: 'currency', currency: code, minimumFractionDigits: 2, maximumFractionDigits: 2 });
-    return (value) => format.format(value);
-  } catch {
-    const plain = new Intl.NumberFormat(LOCALE, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-    return (value) => `${code.toUpperCase()} ${plain.format(value)}`;
-  }
+  return (value) => formatMoney(value, currency);
 }
 
 const quantityFormat = new Intl.NumberFormat(LOCALE, { maximumFractionDigits: 4 });

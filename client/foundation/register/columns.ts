@@ -17,6 +17,11 @@ export interface RegisterColumnMeta<TData = unknown> {
   /** The cell holds several values; `getDisplayValues` names each of them. */
   isMultiValue?: boolean;
   getDisplayValues?: (row: TData) => string[];
+  /**
+   * What the search box matches when this is the search column, in place of its display text
+   * (a register whose search spans several fields names them here).
+   */
+  getSearchText?: (row: TData) => string;
 }
 
 declare module '@tanstack/table-core' {

@@ -67,7 +67,8 @@ export function searchFilterFn<TData>(metaOf: (id: string) => RegisterColumnMeta
     // The lower-cased text is kept per row so each keystroke costs one `includes` a row.
     let text = searchText.get(row);
     if (text === undefined) {
-      text = displayValues(row.original, row.getValue(id), metaOf(id)).join('\n').toLowerCase();
+      const meta = metaOf(id);
+      text = (meta?.getSearchText ? meta.getSearchText(row.original) : displayValues(row.original, row.getValue(id), meta).join('\n')).toLowerCase();
       searchText.set(row, text);
     }
     return text.includes(needle);

@@ -96,6 +96,8 @@ Result<std::unique_ptr<Service>> Service::open(const ServiceOptions& options,
       ProgramRoutesDeps{store, log},
       WorkflowRoutesDeps{store, log},
       CommercialSettingsRoutesDeps{store, log},
+      ContractRoutesDeps{store, log},
+      ContractSettingsRoutesDeps{store, log},
   });
   for (Route& route : extra_routes) {
     routes.push_back(std::move(route));

@@ -85,4 +85,18 @@ Result<ActiveContractSettings> active_contract_settings(Storage& storage, const 
   return settings;
 }
 
+Result<int> activate_contract_templates(Storage& storage, const Project& project) {
+  SettingsStore store(storage);
+  int total = 0;
+  for (const SettingKind kind : {SettingKind::contract_type, SettingKind::contract_status,
+                                 SettingKind::tax_rate, SettingKind::compliance_type}) {
+    auto count = store.activate_all(project.organisation_id, project.id, kind);
+    if (!count) {
+      return count.error();
+    }
+    total += *count;
+  }
+  return total;
+}
+
 }  // namespace ostrel::service

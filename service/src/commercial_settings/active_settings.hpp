@@ -44,4 +44,8 @@ struct ActiveContractSettings {
 
 Result<ActiveContractSettings> active_contract_settings(Storage& storage, const Project& project);
 
+// Switches on in the project every template its organisation keeps of the lists contracts draw
+// on (contract types, statuses, tax rates, compliance types); answers how many there are.
+Result<int> activate_contract_templates(Storage& storage, const Project& project);
+
 }  // namespace ostrel::service

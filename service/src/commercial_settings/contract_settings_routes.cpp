@@ -94,11 +94,6 @@ Route json_route(std::string method, std::string pattern, Handler handler) {
                BodyKind::json,    std::move(handler)};
 }
 
-Route project_route(std::string pattern, Handler handler) {
-  return Route{"POST", std::move(pattern), Access::project_member, kManageTools,
-               false,  BodyKind::json,     std::move(handler)};
-}
-
 }  // namespace
 
 std::vector<Route> contract_settings_routes(const CommercialSettingsRoutesDeps& deps) {
@@ -141,9 +136,17 @@ std::vector<Route> contract_settings_routes(const CommercialSettingsRoutesDeps& 
   for (const SettingKind kind : {SettingKind::contract_type, SettingKind::contract_status}) {
     const std::string name =
         kind == SettingKind::contract_type ? "contract-types" : "contract-statuses";
-    routes.push_back(project_route(
-        "/api/projects/{projectId}/contracts/templates/" + name + "/defaults",
-        [deps, kind](RequestContext& c) { return create_project_defaults(deps, kind, c); }));
+    // The contract creation page offers these to whoever may create contracts, so either right
+    // lets the project get its first types and statuses.
+    routes.push_back(Route{"POST",
+                           "/api/projects/{projectId}/contracts/templates/" + name + "/defaults",
+                           Access::project_member, std::nullopt, false, BodyKind::json,
+                           [deps, kind](RequestContext& c) {
+                             if (!may_set_up_contracts(c.permissions)) {
+                               return failure(403, text::kNoPermission);
+                             }
+                             return create_project_defaults(deps, kind, c);
+                           }});
   }
   routes.push_back(json_route("POST", "/api/contracts/tax-rates/set-default",
                               [deps](RequestContext& c) { return set_default_tax_rate(deps, c); }));

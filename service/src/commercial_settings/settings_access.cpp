@@ -69,6 +69,11 @@ std::variant<SettingsScope, Reply> writable_entry_scope(
   return SettingsScope{organisation_id, std::nullopt};
 }
 
+bool may_set_up_contracts(const nlohmann::json& permissions) {
+  return holds_permission(permissions, kManageTools.module, kManageTools.code) ||
+         holds_permission(permissions, "contracts", "can_create_contracts");
+}
+
 bool may_view_tools(const nlohmann::json& permissions) {
   return holds_permission(permissions, "tools", "can_view_tools") ||
          holds_permission(permissions, kManageTools.module, kManageTools.code);

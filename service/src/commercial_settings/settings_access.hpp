@@ -49,4 +49,8 @@ std::variant<ProjectGate, Reply> writable_project(const CommercialSettingsRoutes
 // Project page data: the project's `tools` view or manage code.
 bool may_view_tools(const nlohmann::json& permissions);
 
+// A project's first contract settings (defaults, activation): the project's `tools` manage code
+// or `contracts`/`can_create_contracts`.
+bool may_set_up_contracts(const nlohmann::json& permissions);
+
 }  // namespace ostrel::service

@@ -6,6 +6,7 @@
 
 #include "access/permission_templates.hpp"
 #include "commercial_settings/settings_demo.hpp"
+#include "contracts/contract_demo.hpp"
 #include "core/random_ids.hpp"
 #include "program/demo_program.hpp"
 #include "workflows/workflow_demo.hpp"
@@ -95,26 +96,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// `today` moved by whole days, as YYYY-MM-DD.
-std::string shifted_date(const std::string& today, int days) {
-  std::tm parts{};
-  if (std::sscanf(today.c_str(), "%4d-%2d-%2d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday) !=
-      3) {
-    return today;
-  }
-  parts.tm_year -= 1900;
-  parts.tm_mon -= 1;
-  parts.tm_mday += days;
-  parts.tm_hour = 12;  // midday: no daylight-saving change can move it to another day
-  const std::time_t moved = timegm(&parts);
-  std::tm result{};
-  gmtime_r(&moved, &result);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", result.tm_year + 1900, result.tm_mon + 1,
-                result.tm_mday);
-  return text;
-}
-
 Result<void> create_organisation(DemoContext& context) {
   NewOrganisation organisation;
   organisation.name = "Harbour Demo Constructions";
@@ -148,21 +129,6 @@ std::string address_part(std::string_view text) {
     }
   }
   return out;
-}
-
-// A sample person of the organisation: no password, so never signed in (an invited person
-// who has not signed up yet). `suffix` keeps a second demo of the same user apart.
-Result<User> create_sample_person(DemoContext& context, std::string_view first_name,
-                                  std::string_view last_name, std::string_view job_title,
-                                  const std::string& organisation_id, const std::string& suffix) {
-  NewUser person;
-  person.email = address_part(first_name) + "." + address_part(last_name) + "." + suffix + "@" +
-                 std::string(kSampleMailDomain);
-  person.first_name = std::string(first_name);
-  person.last_name = std::string(last_name);
-  person.job_title = std::string(job_title);
-  person.organisation_id = organisation_id;
-  return context.writer.create_user(person);
 }
 
 Result<void> configure_team(DemoContext& context) {
@@ -230,23 +196,15 @@ Result<void> invite_subcontractors(DemoContext& context) {
   for (const SampleCompany& company : kSubcontractors) {
     NewOrganisation organisation;
     organisation.name = std::string(company.name);
-    organisation.account_type = AccountType::guest;
     organisation.description = std::string(company.description);
     organisation.discipline = std::string(company.discipline);
     organisation.business_number = std::string(company.business_number);
     organisation.phone = std::string(company.phone);
     organisation.email = "info@" + address_part(company.name.substr(0, company.name.find(' '))) +
                          "." + std::string(kSampleMailDomain);
-    organisation.address.city = "Sydney";
-    organisation.address.state = "NSW";
-    organisation.address.country = "Australia";
-    auto created = context.writer.create_organisation(organisation);
+    auto created = add_sample_company(context, std::move(organisation));
     if (!created) {
       return created.error();
-    }
-    if (auto brought = context.writer.add_project_organisation(context.project_id, created->id);
-        !brought) {
-      return brought;
     }
     for (const SampleWorker* worker : {&company.lead, &company.crew}) {
       auto person = create_sample_person(context, worker->first_name, worker->last_name,
@@ -264,6 +222,12 @@ Result<void> invite_subcontractors(DemoContext& context) {
                                                              TemplateKind::member);
           !member) {
         return member;
+      }
+      // They are on the project for their company, so contracts treat them as its partners.
+      if (auto named = context.writer.set_project_member_organisation(context.project_id,
+                                                                      person->id, created->id);
+          !named) {
+        return named;
       }
       if (worker == &company.lead) {
         context.company_contacts.push_back(std::move(*person));
@@ -300,6 +264,54 @@ Result<void> create_distribution_group(DemoContext& context) {
 
 }  // namespace
 
+Result<User> create_sample_person(DemoContext& context, std::string_view first_name,
+                                  std::string_view last_name, std::string_view job_title,
+                                  const std::string& organisation_id, const std::string& suffix) {
+  NewUser person;
+  person.email = address_part(first_name) + "." + address_part(last_name) + "." + suffix + "@" +
+                 std::string(kSampleMailDomain);
+  person.first_name = std::string(first_name);
+  person.last_name = std::string(last_name);
+  person.job_title = std::string(job_title);
+  person.organisation_id = organisation_id;
+  return context.writer.create_user(person);
+}
+
+Result<Organisation> add_sample_company(DemoContext& context, NewOrganisation organisation) {
+  organisation.account_type = AccountType::guest;
+  organisation.address.city = "Sydney";
+  organisation.address.state = "NSW";
+  organisation.address.country = "Australia";
+  auto created = context.writer.create_organisation(organisation);
+  if (!created) {
+    return created.error();
+  }
+  if (auto brought = context.writer.add_project_organisation(context.project_id, created->id);
+      !brought) {
+    return brought.error();
+  }
+  return created;
+}
+
+std::string shifted_date(const std::string& today, int days) {
+  std::tm parts{};
+  if (std::sscanf(today.c_str(), "%4d-%2d-%2d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday) !=
+      3) {
+    return today;
+  }
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  parts.tm_mday += days;
+  parts.tm_hour = 12;  // midday: no daylight-saving change can move it to another day
+  const std::time_t moved = timegm(&parts);
+  std::tm result{};
+  gmtime_r(&moved, &result);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", result.tm_year + 1900, result.tm_mon + 1,
+                result.tm_mday);
+  return text;
+}
+
 std::vector<DemoStep> demo_steps() {
   return {
       {"Creating your organisation", {create_organisation}},
@@ -309,7 +321,7 @@ std::vector<DemoStep> demo_steps() {
       {"Inviting subcontractors", {invite_subcontractors, create_distribution_group}},
       {"Building document register", {}},
       {"Generating correspondence", {}},
-      {"Setting up contracts", {seed_commercial_settings}},
+      {"Setting up contracts", {seed_commercial_settings, seed_contracts}},
       {"Processing progress claims", {}},
       {"Configuring approval workflows", {seed_demo_workflows}},
       {"Preparing project budget", {}},

@@ -37,6 +37,19 @@ struct DemoStep {
 
 inline constexpr std::size_t kDemoStepCount = 14;
 
+// A sample person of the organisation: no password, so never signed in (an invited person
+// who has not signed up yet). `suffix` keeps a second demo of the same user apart.
+Result<User> create_sample_person(DemoContext& context, std::string_view first_name,
+                                  std::string_view last_name, std::string_view job_title,
+                                  const std::string& organisation_id, const std::string& suffix);
+
+// `organisation` as a guest organisation at the sample address, brought onto the project: how
+// every company the project works with, subcontractor or client, joins it.
+Result<Organisation> add_sample_company(DemoContext& context, NewOrganisation organisation);
+
+// `today` moved by whole days, as YYYY-MM-DD; the sample dates are all relative to the set-up day.
+std::string shifted_date(const std::string& today, int days);
+
 std::vector<DemoStep> demo_steps();
 
 }  // namespace ostrel::service

@@ -5,9 +5,9 @@
 #include "access/permissions.hpp"
 #include "core/log.hpp"
 #include "core/text.hpp"
-#include "core/utf8.hpp"
 #include "files/storage_keys.hpp"
 #include "records/activity_writer.hpp"
+#include "records/attachment_sources.hpp"
 #include "records/record_kinds.hpp"
 #include "references/reference_resolver.hpp"
 #include "storage/storage.hpp"
@@ -44,16 +44,6 @@ nlohmann::json attachment_json(const Attachment& attachment) {
           {"sortOrder", attachment.sort_order},
           {"carryForward", attachment.carry_forward},
           {"createdAt", attachment.created_at}};
-}
-
-// At most `most` characters, cut between UTF-8 sequences.
-std::string first_characters(const std::string& text, std::size_t most) {
-  std::size_t end = 0;
-  for (std::size_t count = 0; end < text.size() && count < most; ++count) {
-    const std::size_t length = utf8_sequence_length(text, end);
-    end += length == 0 ? 1 : length;
-  }
-  return text.substr(0, end);
 }
 
 enum class Need { view, edit };
@@ -118,20 +108,14 @@ Step<Attachment> file_attachment(const RecordRoutesDeps& deps, const RequestCont
   if (!key) {
     return failure(400, "Invalid storage key");
   }
-  auto file = deps.storage.find_stored_file(*key);
-  if (!file) {
-    return internal_error(deps, "finding a stored file", file.error());
+  auto attachment = project_file_attachment(deps.storage, *context.project, *key);
+  if (!attachment) {
+    return internal_error(deps, "finding a stored file", attachment.error());
   }
-  if (!*file || (*file)->project_id != context.project->id ||
-      (*file)->organisation_id != context.project->organisation_id) {
+  if (!*attachment) {
     return failure(404, text::kFileNotFound);
   }
-  Attachment attachment;
-  attachment.storage_key = (*file)->key;
-  attachment.file_name = (*file)->name;
-  attachment.file_size = (*file)->size;
-  attachment.content_type = (*file)->content_type;
-  return attachment;
+  return std::move(**attachment);
 }
 
 // A reference to a record of this project that the caller may view. The label the dialog made
@@ -152,27 +136,16 @@ Step<Attachment> reference_attachment(const RecordRoutesDeps& deps, const Reques
   if (!reference_id || reference_id->empty()) {
     return failure(400, text::kBadRequest);
   }
-  auto resolved = resolve_reference(deps.storage, {*context.project, context.permissions},
-                                    ReferenceRequest{type, *reference_id});
-  if (!resolved) {
-    return internal_error(deps, "resolving a reference", resolved.error());
+  auto attachment = referenced_record_attachment(
+      deps.storage, {*context.project, context.permissions, &*context.user},
+      ReferenceRequest{type, *reference_id}, std::get<0>(label).value_or(""));
+  if (!attachment) {
+    return internal_error(deps, "resolving a reference", attachment.error());
   }
-  if (!*resolved) {
+  if (!*attachment) {
     return failure(404, text::kReferencedRecordNotFound);
   }
-  const ReferenceDescription& description = **resolved;
-  Attachment attachment;
-  attachment.reference_type = type;
-  attachment.reference_id = *reference_id;
-  std::string name =
-      first_characters(trimmed(std::get<0>(label).value_or("")), kMaxAttachmentNameCharacters);
-  if (name.empty()) {
-    name = description.display_name.value_or(description.display_number.value_or(type));
-  }
-  attachment.file_name = std::move(name);
-  attachment.file_size = description.file_size;
-  attachment.content_type = description.content_type;
-  return attachment;
+  return std::move(**attachment);
 }
 
 Reply add_attachment(const RecordRoutesDeps& deps, RequestContext& context) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "contracts/contract_references.hpp"
 #include "references/document_references.hpp"
 
 namespace ostrel::service {
@@ -11,7 +12,8 @@ namespace {
 constexpr std::array kReferenceKinds = {
     ReferenceKind{"document", "document", "documents", "can_view_documents", describe_document},
     ReferenceKind{"whiteboard", "", "whiteboard", "can_view_whiteboards"},
-    ReferenceKind{"contract", "", "contracts", "can_view_contracts"},
+    ReferenceKind{"contract", "contract", "contracts", "can_view_contracts", describe_contract,
+                  contract_reference_visible},
     ReferenceKind{"meeting", "", "meetings", "can_view_meetings"},
     ReferenceKind{"observation", "", "observations", "can_view_observations"},
     ReferenceKind{"mail", "", "mail", "can_view_mail"},

@@ -11,9 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "ostrel/result.hpp"
 #include "storage/rows.hpp"
 
 namespace ostrel::service {
+
+class Storage;
 
 // How a referenced record reads where it is referred to.
 struct ReferenceDescription {
@@ -32,6 +37,10 @@ struct ReferenceKind {
   std::string_view module;       // permission module key
   std::string_view view_code;
   ReferenceDescription (*describe)(const Record&) = nullptr;  // null while no records exist
+  // For kinds whose records are not all visible to everyone holding the view code (contracts):
+  // may this user see this record of the project? Null: the view code is enough.
+  Result<bool> (*visible)(Storage& storage, const Project& project, const User& user,
+                          const nlohmann::json& permissions, const Record& record) = nullptr;
 };
 
 std::span<const ReferenceKind> reference_kinds();

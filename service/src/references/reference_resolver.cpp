@@ -37,6 +37,18 @@ Result<std::optional<ReferenceDescription>> resolve_reference(Storage& storage,
       found.organisation_id != scope.project.organisation_id) {
     return Found();
   }
+  if (kind->visible != nullptr) {
+    if (scope.user == nullptr) {
+      return Found();
+    }
+    auto visible = kind->visible(storage, scope.project, *scope.user, scope.permissions, found);
+    if (!visible) {
+      return visible.error();
+    }
+    if (!*visible) {
+      return Found();
+    }
+  }
   return Found(kind->describe(found));
 }
 

@@ -32,6 +32,8 @@ struct ResolvedReference {
 struct ReferenceScope {
   const Project& project;
   const nlohmann::json& permissions;
+  // The caller; kinds with records hidden from some members (contracts) resolve only with it.
+  const User* user = nullptr;
 };
 
 Result<std::optional<ReferenceDescription>> resolve_reference(Storage& storage,

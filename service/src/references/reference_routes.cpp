@@ -35,7 +35,8 @@ Reply resolve(const ReferenceRoutesDeps& deps, RequestContext& context) {
     }
     asked.push_back(ReferenceRequest{*type, *id});
   }
-  auto resolved = resolve_references(deps.storage, {*context.project, context.permissions}, asked);
+  auto resolved = resolve_references(
+      deps.storage, {*context.project, context.permissions, &*context.user}, asked);
   if (!resolved) {
     deps.log.error("references: resolving: " + resolved.error().message);
     return failure(500, text::kInternalError);

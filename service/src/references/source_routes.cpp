@@ -18,6 +18,7 @@ namespace ostrel::service {
 namespace {
 
 // How each module's list will answer: the fields of its reply, here all empty.
+// (Contracts are listed by the contract register itself, under contractsData.)
 enum class ListShape { data, contracts, mail, photos, procurement };
 
 struct PendingSource {
@@ -28,8 +29,6 @@ struct PendingSource {
 
 constexpr std::array kPendingSources = {
     PendingSource{"whiteboard", "/api/whiteboard/{organisationId}/project/{projectId}"},
-    PendingSource{"contract", "/api/project/{organisationId}/{projectId}/contracts/register",
-                  ListShape::contracts},
     PendingSource{"mail", "/api/project/{organisationId}/{projectId}/mail/inbox", ListShape::mail},
     PendingSource{"project-photo", "/api/project/{organisationId}/{projectId}/photos",
                   ListShape::photos},

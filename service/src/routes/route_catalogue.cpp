@@ -41,6 +41,14 @@ std::vector<Route> all_routes(const RouteCatalogueDeps& deps) {
   if (deps.programs) {
     add(program_routes(*deps.programs));
   }
+  // contracts
+  if (deps.contracts) {
+    add(contract_routes(*deps.contracts));
+  }
+  // contract settings
+  if (deps.contract_settings) {
+    add(contract_settings_routes(*deps.contract_settings));
+  }
   if (deps.outbox_pages) {
     add(outbox_pages(*deps.outbox_pages));
   }

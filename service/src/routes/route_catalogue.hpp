@@ -10,6 +10,8 @@
 #include "auth/auth_routes.hpp"
 #include "commercial_settings/commercial_settings_routes.hpp"
 #include "context/layout_routes.hpp"
+#include "contracts/contract_routes.hpp"
+#include "contracts/contract_settings_routes.hpp"
 #include "dashboard/dashboard_routes.hpp"
 #include "demo/demo_routes.hpp"
 #include "directory/directory_routes.hpp"
@@ -50,6 +52,8 @@ struct RouteCatalogueDeps {
   std::optional<ProgramRoutesDeps> programs = std::nullopt;
   std::optional<WorkflowRoutesDeps> workflows = std::nullopt;
   std::optional<CommercialSettingsRoutesDeps> commercial_settings = std::nullopt;
+  std::optional<ContractRoutesDeps> contracts = std::nullopt;
+  std::optional<ContractSettingsRoutesDeps> contract_settings = std::nullopt;
 };
 
 std::vector<Route> all_routes(const RouteCatalogueDeps& deps);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ostrel/result.hpp"
+#include "storage/contract_rows.hpp"
 #include "storage/directory_rows.hpp"
 #include "storage/program_rows.hpp"
 #include "storage/rows.hpp"
@@ -35,6 +36,10 @@ class DemoWriter {
   // Adds the member naming the project "Administrator" or "Member" of its organisation.
   virtual Result<void> put_project_member_as(const std::string& project_id,
                                              const std::string& user_id, TemplateKind kind) = 0;
+  // Records that the project member is there for another organisation (a partner's person).
+  virtual Result<void> set_project_member_organisation(const std::string& project_id,
+                                                       const std::string& user_id,
+                                                       const std::string& organisation_id) = 0;
   // Brings the organisation onto the project's directory.
   virtual Result<void> add_project_organisation(const std::string& project_id,
                                                 const std::string& organisation_id) = 0;
@@ -56,6 +61,8 @@ class DemoWriter {
       const std::optional<std::string>& active_in_project) = 0;
   // The organisation's commercial settings templates, all of them switched on in the project.
   virtual Result<void> create_commercial_settings(const SettingsSeed& seed) = 0;
+  // A sample contract with its lines, contacts, policies, claims and variations.
+  virtual Result<ContractRow> create_contract(const ContractSeed& seed) = 0;
 };
 
 }  // namespace ostrel::service

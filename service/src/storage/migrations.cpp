@@ -653,6 +653,139 @@ CREATE TABLE program_dependencies (
 );
 CREATE INDEX program_dependencies_program ON program_dependencies(program_id);
 )sql"},
+    // Contracts: the contract record (its id is also its row in `records`, which carries its
+    // attachments and timeline), schedule lines, contacts, compliance requirements and partner
+    // organisations' access. Progress claims and variations start with what the contract
+    // register and deletion rule read; their own features add to them.
+    Migration{10, R"sql(
+CREATE TABLE contracts (
+  id TEXT PRIMARY KEY REFERENCES records(id) ON DELETE CASCADE,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  contract_number TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT,
+  contract_type_id TEXT,
+  contract_status_id TEXT,
+  contracted_organisation_id TEXT REFERENCES organisations(id) ON DELETE SET NULL,
+  classification TEXT NOT NULL DEFAULT 'cost' CHECK (classification IN ('cost', 'revenue')),
+  currency TEXT NOT NULL DEFAULT 'AUD',
+  total_contract_value TEXT NOT NULL DEFAULT '0.00',
+  start_date TEXT,
+  execution_date TEXT,
+  estimated_completion_date TEXT,
+  actual_completion_date TEXT,
+  progress_claim_frequency TEXT NOT NULL DEFAULT 'monthly'
+    CHECK (progress_claim_frequency IN ('weekly', 'fortnightly', 'monthly')),
+  claim_starting_number INTEGER CHECK (claim_starting_number IS NULL OR claim_starting_number >= 1),
+  payment_terms_days INTEGER CHECK (payment_terms_days IS NULL OR payment_terms_days >= 1),
+  payment_terms TEXT,
+  warranty_period_months INTEGER
+    CHECK (warranty_period_months IS NULL OR warranty_period_months >= 1),
+  notes TEXT,
+  retention_basis TEXT NOT NULL DEFAULT 'percentage'
+    CHECK (retention_basis IN ('percentage', 'max_value', 'bank_guarantee', 'tiered')),
+  retention_initial_rate TEXT,
+  retention_max_value TEXT,
+  retention_variation_basis TEXT CHECK (retention_variation_basis IS NULL OR
+    retention_variation_basis IN ('percentage', 'max_value', 'bank_guarantee', 'tiered')),
+  retention_variation_initial_rate TEXT,
+  retention_variation_max_value TEXT,
+  retention_release_trigger_min_approval TEXT,
+  retention_release_trigger_initial_release_amount TEXT,
+  claim_workflow_template_id TEXT,
+  execution_workflow_template_id TEXT,
+  variation_workflow_template_id TEXT,
+  is_private INTEGER NOT NULL DEFAULT 0 CHECK (is_private IN (0, 1)),
+  email_notifications_enabled INTEGER NOT NULL DEFAULT 1 CHECK (email_notifications_enabled IN (0, 1)),
+  cross_organisation_access_enabled INTEGER NOT NULL DEFAULT 0
+    CHECK (cross_organisation_access_enabled IN (0, 1)),
+  allow_claiming_unapproved_variations INTEGER NOT NULL DEFAULT 0
+    CHECK (allow_claiming_unapproved_variations IN (0, 1)),
+  created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  modified_at TEXT NOT NULL
+);
+-- Numbers are unique within a project whatever their letter case.
+CREATE UNIQUE INDEX contracts_number ON contracts(project_id, contract_number COLLATE NOCASE);
+CREATE INDEX contracts_project ON contracts(project_id, classification);
+
+CREATE TABLE contract_schedule_items (
+  id TEXT PRIMARY KEY,
+  contract_id TEXT NOT NULL REFERENCES contracts(id) ON DELETE CASCADE,
+  parent_id TEXT,
+  type TEXT NOT NULL CHECK (type IN ('section', 'item')),
+  item_number TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL,
+  level INTEGER NOT NULL DEFAULT 0,
+  sort_order REAL NOT NULL DEFAULT 0,
+  quantity REAL,
+  rate REAL,
+  unit_of_measure TEXT,
+  total_value REAL,
+  budget_code TEXT,
+  tax_rate_id TEXT
+);
+CREATE INDEX contract_schedule_items_contract ON contract_schedule_items(contract_id, sort_order);
+
+-- Contacts are people of the contracted organisation (organisation_members.id).
+CREATE TABLE contract_contacts (
+  id TEXT PRIMARY KEY,
+  contract_id TEXT NOT NULL REFERENCES contracts(id) ON DELETE CASCADE,
+  organisation_member_id TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL,
+  UNIQUE (contract_id, user_id)
+);
+CREATE INDEX contract_contacts_user ON contract_contacts(user_id);
+
+CREATE TABLE contract_compliance_requirements (
+  id TEXT PRIMARY KEY,
+  contract_id TEXT NOT NULL REFERENCES contracts(id) ON DELETE CASCADE,
+  compliance_type_id TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE (contract_id, compliance_type_id)
+);
+
+CREATE TABLE contract_access_policies (
+  id TEXT PRIMARY KEY,
+  contract_id TEXT NOT NULL REFERENCES contracts(id) ON DELETE CASCADE,
+  organisation_id TEXT NOT NULL REFERENCES organisations(id) ON DELETE CASCADE,
+  can_view_financials INTEGER NOT NULL DEFAULT 0 CHECK (can_view_financials IN (0, 1)),
+  can_submit_claims INTEGER NOT NULL DEFAULT 0 CHECK (can_submit_claims IN (0, 1)),
+  can_submit_variations INTEGER NOT NULL DEFAULT 0 CHECK (can_submit_variations IN (0, 1)),
+  can_manage_attachments INTEGER NOT NULL DEFAULT 0 CHECK (can_manage_attachments IN (0, 1)),
+  created_at TEXT NOT NULL,
+  UNIQUE (contract_id, organisation_id)
+);
+
+CREATE TABLE progress_claims (
+  id TEXT PRIMARY KEY,
+  contract_id TEXT NOT NULL REFERENCES contracts(id) ON DELETE CASCADE,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  claim_number INTEGER NOT NULL CHECK (claim_number >= 1),
+  status TEXT NOT NULL DEFAULT 'draft' CHECK (status IN ('draft', 'submitted', 'approved', 'rejected')),
+  total_this_claim REAL NOT NULL DEFAULT 0,
+  retention_held REAL NOT NULL DEFAULT 0,
+  due_date TEXT,
+  created_at TEXT NOT NULL,
+  modified_at TEXT NOT NULL,
+  UNIQUE (contract_id, claim_number)
+);
+
+CREATE TABLE variations (
+  id TEXT PRIMARY KEY,
+  contract_id TEXT NOT NULL REFERENCES contracts(id) ON DELETE CASCADE,
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  variation_number TEXT NOT NULL,
+  title TEXT NOT NULL,
+  variation_value REAL NOT NULL DEFAULT 0,
+  status TEXT NOT NULL DEFAULT 'draft' CHECK (status IN ('draft', 'submitted', 'approved', 'rejected')),
+  created_at TEXT NOT NULL,
+  modified_at TEXT NOT NULL
+);
+CREATE INDEX variations_contract ON variations(contract_id, status);
+)sql"},
 };
 
 // Every organisation gets its built-in templates; a member whose stored set holds every code

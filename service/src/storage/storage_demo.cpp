@@ -3,6 +3,7 @@
 
 #include "core/clock.hpp"
 #include "core/random_ids.hpp"
+#include "storage/contract_store.hpp"
 #include "storage/program_writes.hpp"
 #include "storage/settings_seed.hpp"
 #include "storage/storage.hpp"
@@ -55,6 +56,15 @@ class TransactionDemoWriter final : public DemoWriter {
                                   const nlohmann::json& permissions) override {
     return insert_membership(connection_, MembershipScope::project, project_id, user_id,
                              permissions);
+  }
+
+  Result<void> set_project_member_organisation(const std::string& project_id,
+                                               const std::string& user_id,
+                                               const std::string& organisation_id) override {
+    return execute(connection_,
+                   "UPDATE project_members SET organisation_id = ? WHERE project_id = ? AND "
+                   "user_id = ?",
+                   organisation_id, project_id, user_id);
   }
 
   Result<void> add_project_organisation(const std::string& project_id,
@@ -140,6 +150,10 @@ class TransactionDemoWriter final : public DemoWriter {
 
   Result<void> create_commercial_settings(const SettingsSeed& seed) override {
     return insert_settings_seed(connection_, seed);
+  }
+
+  Result<ContractRow> create_contract(const ContractSeed& seed) override {
+    return ContractStore::insert_seed(connection_, seed);
   }
 
  private:

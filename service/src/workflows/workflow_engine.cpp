@@ -517,12 +517,13 @@ Result<nlohmann::json> WorkflowEngine::approvals(const Project& project,
     }
     nlohmann::json entry = nlohmann::json::object();
     if (kind->describe != nullptr) {
-      auto described = kind->describe(storage_, project, instance.record_id);
+      auto described =
+          kind->describe(storage_, project, instance.record_id, actor.user, actor.permissions);
       if (!described) {
         return described.error();
       }
       if (!*described) {
-        continue;  // the record is gone
+        continue;  // the record is gone, or hidden from this person
       }
       if ((*described)->is_object()) {
         entry = std::move(**described);

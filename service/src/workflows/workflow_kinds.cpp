@@ -2,13 +2,15 @@
 
 #include <array>
 
+#include "contracts/contract_approvals.hpp"
+
 namespace ostrel::service {
 
 namespace {
 
 constexpr std::array kWorkflowRecordKinds = {
     WorkflowRecordKind{"contract", "contract_execution", "contracts", "contracts",
-                       "can_edit_contracts"},
+                       "can_edit_contracts", describe_contract_for_approvals},
     WorkflowRecordKind{"progress_claim", "progress_claim", "claims", "contracts",
                        "can_approve_progress_claims"},
     WorkflowRecordKind{"variation", "variation", "variations", "contracts",

@@ -19,10 +19,12 @@ namespace ostrel::service {
 class Storage;
 
 // The record's own fields for its approvals entry (for a contract: contractNumber, title,
-// contractedCompany {id, name} or null, status, contractValue, currency); nothing when the
-// record no longer exists, which leaves the entry out.
+// contractedCompany {id, name} or null, status, contractValue, currency), as the viewer may see
+// them; nothing when the record no longer exists or is hidden from the viewer, which leaves the
+// entry out and makes the workflow itself unknown to them.
 using WorkflowRecordDescriber = Result<std::optional<nlohmann::json>> (*)(
-    Storage& storage, const Project& project, const std::string& record_id);
+    Storage& storage, const Project& project, const std::string& record_id, const User& viewer,
+    const nlohmann::json& permissions);
 
 struct WorkflowRecordKind {
   std::string_view kind;           // workflow_instances.record_kind

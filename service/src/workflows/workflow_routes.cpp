@@ -12,6 +12,7 @@
 #include "storage/storage.hpp"
 #include "storage/workflow_store.hpp"
 #include "workflows/workflow_engine.hpp"
+#include "workflows/workflow_kinds.hpp"
 #include "workflows/workflow_templates.hpp"
 
 namespace ostrel::service {
@@ -420,7 +421,36 @@ Reply project_users(const WorkflowRoutesDeps& deps, RequestContext& context) {
   return success({{"users", std::move(users)}});
 }
 
+// A workflow of a record the caller may not see (a private contract) is as unknown to them as
+// the record itself.
+Result<bool> hidden_from_caller(const WorkflowRoutesDeps& deps, const RequestContext& context) {
+  auto instance = WorkflowStore(deps.storage).find_instance(context.params.at("instanceId"));
+  if (!instance) {
+    return instance.error();
+  }
+  if (!*instance || (*instance)->project_id != context.project->id) {
+    return false;  // the engine answers for instances it does not find
+  }
+  const WorkflowRecordKind* kind = find_workflow_record_kind((*instance)->record_kind);
+  if (kind == nullptr || kind->describe == nullptr) {
+    return false;
+  }
+  auto described = kind->describe(deps.storage, *context.project, (*instance)->record_id,
+                                  *context.user, context.permissions);
+  if (!described) {
+    return described.error();
+  }
+  return !described->has_value();
+}
+
 Reply get_instance(const WorkflowRoutesDeps& deps, RequestContext& context) {
+  auto hidden = hidden_from_caller(deps, context);
+  if (!hidden) {
+    return internal_error(deps, "reading a workflow", hidden.error());
+  }
+  if (*hidden) {
+    return failure(404, workflow_text::kWorkflowNotFound);
+  }
   WorkflowEngine engine(deps.storage);
   auto view = engine.view(*context.project, context.params.at("instanceId"),
                           {*context.user, context.permissions});
@@ -481,6 +511,13 @@ Reply decide(const WorkflowRoutesDeps& deps, RequestContext& context) {
   auto decision = read_decision(context.body);
   if (auto* refusal = std::get_if<Reply>(&decision)) {
     return std::move(*refusal);
+  }
+  auto hidden = hidden_from_caller(deps, context);
+  if (!hidden) {
+    return internal_error(deps, "deciding", hidden.error());
+  }
+  if (*hidden) {
+    return failure(404, workflow_text::kWorkflowNotFound);
   }
   WorkflowEngine engine(deps.storage);
   auto decided =
